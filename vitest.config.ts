@@ -1,0 +1,13 @@
+import path from "node:path";
+import { defineConfig } from "vitest/config";
+
+// Front-end logic and the cloud stand-in, in Node against real SQLite.
+export default defineConfig({
+  resolve: { alias: { "@": path.resolve(__dirname, "frontend") } },
+  test: {
+    include: ["frontend/**/*.test.{ts,tsx}", "devcloud/**/*.test.ts", "context/**/*.test.ts"],
+    exclude: ["**/node_modules/**", "frontend/out/**", "frontend/.next/**"],
+    environment: "node",
+    testTimeout: 20_000,
+  },
+});
