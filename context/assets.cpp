@@ -21,6 +21,14 @@ class Reader {
     return v;
   }
 
+  std::optional<std::string_view> str() {
+    auto len = u32();
+    if (!len) return std::nullopt;
+    auto data = bytes(*len);
+    if (!data) return std::nullopt;
+    return std::string_view(reinterpret_cast<const char*>(data->data()), data->size());
+  }
+
   std::optional<std::span<const std::uint8_t>> bytes(std::size_t n) {
     if (data_.size() - pos_ < n) return std::nullopt;
     auto out = data_.subspan(pos_, n);
@@ -32,10 +40,6 @@ class Reader {
   std::span<const std::uint8_t> data_;
   std::size_t pos_ = 0;
 };
-
-std::string_view as_text(std::span<const std::uint8_t> bytes) {
-  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
-}
 
 }  // namespace
 
@@ -49,16 +53,35 @@ std::optional<AssetTable> AssetTable::parse(std::span<const std::uint8_t> blob) 
 
   AssetTable table;
   for (std::uint32_t i = 0; i < *count; ++i) {
-    auto path_len = in.u32();
-    if (!path_len) return std::nullopt;
-    auto path = in.bytes(*path_len);
+    auto path = in.str();
     auto size = in.u32();
     auto compressed_len = in.u32();
     if (!path || !size || !compressed_len) return std::nullopt;
     auto compressed = in.bytes(*compressed_len);
     if (!compressed) return std::nullopt;
-    Asset asset{as_text(*path), *compressed, *size};
-    table.entries_.emplace(asset.path, asset);
+    table.entries_.emplace(*path, Asset{*path, *compressed, *size});
+  }
+
+  auto global_count = in.u32();
+  if (!global_count) return std::nullopt;
+  for (std::uint32_t i = 0; i < *global_count; ++i) {
+    auto hash = in.str();
+    if (!hash) return std::nullopt;
+    table.global_hashes_.push_back(*hash);
+  }
+
+  auto page_count = in.u32();
+  if (!page_count) return std::nullopt;
+  for (std::uint32_t i = 0; i < *page_count; ++i) {
+    auto page = in.str();
+    auto n = in.u32();
+    if (!page || !n) return std::nullopt;
+    auto& hashes = table.page_hashes_[*page];
+    for (std::uint32_t j = 0; j < *n; ++j) {
+      auto hash = in.str();
+      if (!hash) return std::nullopt;
+      hashes.push_back(*hash);
+    }
   }
   return table;
 }
@@ -66,6 +89,12 @@ std::optional<AssetTable> AssetTable::parse(std::span<const std::uint8_t> blob) 
 const Asset* AssetTable::find(std::string_view path) const {
   auto it = entries_.find(path);
   return it == entries_.end() ? nullptr : &it->second;
+}
+
+std::span<const std::string_view> AssetTable::page_script_hashes(std::string_view page_path) const {
+  auto it = page_hashes_.find(page_path);
+  if (it == page_hashes_.end()) return {};
+  return it->second;
 }
 
 std::optional<std::string> decompress(const Asset& asset) {

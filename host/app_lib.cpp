@@ -11,8 +11,8 @@ int run(const BuildFlavour& flavour) {
   options.identifier = "com.brantwell.kelvora";
   options.window.title = "Kelvora";
   options.automation_allowed = flavour.development;
-  options.serve = [](std::string_view uri) {
-    auto answer = context::serve(context::embedded_assets(), webview_shell::kAppOrigin, uri);
+  options.serve = [policy = context::ContentPolicy::configured(flavour.development)](std::string_view uri) {
+    auto answer = context::serve(context::embedded_assets(), policy, webview_shell::kAppOrigin, uri);
     return webview_shell::Response{answer.status, std::move(answer.content_type), std::move(answer.headers),
                                    std::move(answer.body)};
   };
