@@ -1,0 +1,399 @@
+/**
+ * The till's product search. Catalogs reach 100,000 products and are searched on every
+ * keystroke, so each product list gets an index once (kept while the same list object is in use):
+ * lower-cased and "squashed" (a-z and 0-9 only) forms for the scoring rules, a name order for
+ * ties, and a sorted table of every fuzzy candidate (names, words, generic names, barcodes) so the
+ * edit-distance fallback walks shared prefixes once, trie-like, and drops whole runs of candidates
+ * as soon as a prefix is already too far from the query.
+ */
+import { maxFuzzyDistanceFor, MIN_FUZZY_TERM_LENGTH } from "./distance";
+import { FUZZY_RESULT_LIMIT, type SearchResult } from "./generic";
+
+export interface SearchableProduct {
+  name: string;
+  generic_name?: string | null;
+  barcode?: string | null;
+}
+
+interface ProductSearchIndex {
+  names: string[];
+  generics: string[];
+  barcodes: string[];
+  /** Name, generic name and barcode joined by "\n", which no query word can contain. */
+  haystacks: string[];
+  /** Every haystack in one text, so candidates are found by one fast `indexOf` scan. */
+  allHaystacks: JoinedTexts;
+  squashedNames: string[];
+  squashedGenerics: string[];
+  /** "\n" before each non-empty squashed name word, so a word prefix is an `includes("\n" + q)`. */
+  squashedWordRuns: string[];
+  /** Squashed name and generic name joined by "\n". */
+  squashedBoth: string[];
+  allSquashed: JoinedTexts;
+  /** Position of each product in the platform's locale order of names (equal names share one). */
+  nameRank: Int32Array;
+  fuzzy: FuzzyTable;
+}
+
+/** Texts joined by "\u0000"; text i starts at `starts[i]`. */
+interface JoinedTexts {
+  text: string;
+  starts: Int32Array;
+}
+
+interface FuzzyTable {
+  /** Distinct candidate texts in code-unit order. */
+  candidates: string[];
+  /** Length of the prefix each candidate shares with the one before it. */
+  sharedPrefix: Uint16Array;
+  /** Products owning candidate i: `owners[ownerStart[i] .. ownerStart[i + 1])`. */
+  ownerStart: Int32Array;
+  owners: Int32Array;
+}
+
+const WHITE_SPACE = /\s+/;
+const NOT_ALPHANUMERIC = /[^a-z0-9]/g;
+
+const indexes = new WeakMap<readonly SearchableProduct[], ProductSearchIndex>();
+
+function squash(text: string): string {
+  return text.replace(NOT_ALPHANUMERIC, "");
+}
+
+function wordsOf(text: string): string[] {
+  return text.split(WHITE_SPACE).filter(Boolean);
+}
+
+/** Builds the search index of a product list. `searchProducts` does this once per list by itself. */
+export function buildProductSearchIndex(products: readonly SearchableProduct[]): ProductSearchIndex {
+  const count = products.length;
+  const names = new Array<string>(count);
+  const generics = new Array<string>(count);
+  const barcodes = new Array<string>(count);
+  const haystacks = new Array<string>(count);
+  const squashedNames = new Array<string>(count);
+  const squashedGenerics = new Array<string>(count);
+  const squashedWordRuns = new Array<string>(count);
+  const squashedBoth = new Array<string>(count);
+  const candidates = new CandidateCollector();
+
+  for (let i = 0; i < count; i++) {
+    const product = products[i];
+    const name = String(product.name ?? "").toLowerCase();
+    const generic = product.generic_name ? String(product.generic_name).toLowerCase() : "";
+    const barcode = product.barcode ? String(product.barcode).toLowerCase() : "";
+    const nameWords = wordsOf(name);
+    names[i] = name;
+    generics[i] = generic;
+    barcodes[i] = barcode;
+    haystacks[i] = `${name}\n${generic}\n${barcode}`;
+    // White space is not a-z or 0-9, so the squashed name is its squashed words run together.
+    let squashedName = "";
+    let run = "";
+    for (const word of nameWords) {
+      const squashed = squash(word);
+      if (!squashed) continue;
+      squashedName += squashed;
+      run += `\n${squashed}`;
+    }
+    squashedNames[i] = squashedName;
+    squashedWordRuns[i] = run;
+    squashedGenerics[i] = squash(generic);
+    squashedBoth[i] = `${squashedName}\n${squashedGenerics[i]}`;
+
+    candidates.addUnique(name, i);
+    for (const word of nameWords) candidates.addRepeating(word, i);
+    if (generic) {
+      candidates.addRepeating(generic, i);
+      for (const word of wordsOf(generic)) candidates.addRepeating(word, i);
+    }
+    if (barcode) candidates.addUnique(barcode, i);
+  }
+
+  return {
+    names,
+    generics,
+    barcodes,
+    haystacks,
+    allHaystacks: joinTexts(haystacks),
+    squashedNames,
+    squashedGenerics,
+    squashedWordRuns,
+    squashedBoth,
+    allSquashed: joinTexts(squashedBoth),
+    nameRank: rankNames(products),
+    fuzzy: candidates.table(),
+  };
+}
+
+function joinTexts(texts: string[]): JoinedTexts {
+  const starts = new Int32Array(texts.length + 1);
+  let at = 0;
+  for (let i = 0; i < texts.length; i++) {
+    starts[i] = at;
+    at += texts[i].length + 1;
+  }
+  starts[texts.length] = at;
+  return { text: texts.join("\u0000"), starts };
+}
+
+/** The text that holds position `at` of a joined text. */
+function textAt(joined: JoinedTexts, at: number): number {
+  let low = 0;
+  let high = joined.starts.length - 2;
+  while (low < high) {
+    const middle = (low + high + 1) >> 1;
+    if (joined.starts[middle] <= at) low = middle;
+    else high = middle - 1;
+  }
+  return low;
+}
+
+/** Calls `visit` once for each text of `joined` that contains `needle`, in order. */
+function forEachContaining(joined: JoinedTexts, needle: string, visit: (i: number) => void): void {
+  let from = 0;
+  for (;;) {
+    const at = joined.text.indexOf(needle, from);
+    if (at < 0) return;
+    const i = textAt(joined, at);
+    visit(i);
+    from = joined.starts[i + 1];
+  }
+}
+
+function rankNames(products: readonly SearchableProduct[]): Int32Array {
+  const labels = products.map((product) => String(product.name ?? ""));
+  const order = labels.map((_, i) => i).sort((a, b) => labels[a].localeCompare(labels[b]));
+  const rank = new Int32Array(products.length);
+  for (let position = 0; position < order.length; position++) {
+    const previous = order[position - 1];
+    const tied = position > 0 && labels[previous].localeCompare(labels[order[position]]) === 0;
+    rank[order[position]] = tied ? rank[previous] : position;
+  }
+  return rank;
+}
+
+/**
+ * Gathers the fuzzy candidates and their owners. Words and generic names repeat across a catalog
+ * and are merged as they come; names and barcodes are nearly all unique and are only merged
+ * after sorting, which is cheaper than a map keyed by every one of them.
+ */
+class CandidateCollector {
+  private readonly shared = new Map<string, number[]>();
+  private readonly uniqueTexts: string[] = [];
+  private readonly uniqueOwners: number[] = [];
+
+  addRepeating(text: string, owner: number): void {
+    const owners = this.shared.get(text);
+    if (!owners) this.shared.set(text, [owner]);
+    else if (owners[owners.length - 1] !== owner) owners.push(owner);
+  }
+
+  addUnique(text: string, owner: number): void {
+    this.uniqueTexts.push(text);
+    this.uniqueOwners.push(owner);
+  }
+
+  table(): FuzzyTable {
+    const texts = [...this.uniqueTexts, ...this.shared.keys()];
+    const ownerLists: (number | number[])[] = [...this.uniqueOwners, ...this.shared.values()];
+    const order = Array.from(texts.keys()).sort((a, b) => (texts[a] < texts[b] ? -1 : texts[a] > texts[b] ? 1 : a - b));
+    const candidates: string[] = [];
+    const sharedPrefix: number[] = [];
+    const starts: number[] = [];
+    const owners: number[] = [];
+    for (const entry of order) {
+      const text = texts[entry];
+      const previous = candidates[candidates.length - 1];
+      if (text !== previous) {
+        let common = 0;
+        if (previous !== undefined) {
+          const max = Math.min(previous.length, text.length, 0xffff);
+          while (common < max && previous.charCodeAt(common) === text.charCodeAt(common)) common++;
+        }
+        candidates.push(text);
+        sharedPrefix.push(common);
+        starts.push(owners.length);
+      }
+      const owned = ownerLists[entry];
+      if (typeof owned === "number") owners.push(owned);
+      else for (const owner of owned) owners.push(owner);
+    }
+    starts.push(owners.length);
+    return {
+      candidates,
+      sharedPrefix: Uint16Array.from(sharedPrefix),
+      ownerStart: Int32Array.from(starts),
+      owners: Int32Array.from(owners),
+    };
+  }
+}
+
+function indexFor(products: readonly SearchableProduct[]): ProductSearchIndex {
+  let index = indexes.get(products);
+  if (!index) {
+    index = buildProductSearchIndex(products);
+    indexes.set(products, index);
+  }
+  return index;
+}
+
+/** The exact, prefix and every-word rules. */
+function scoreByWords(index: ProductSearchIndex, i: number, term: string, words: string[]): number {
+  const name = index.names[i];
+  const generic = index.generics[i];
+  let score = 0;
+  if (name === term || index.barcodes[i] === term || generic === term) score += 100;
+  if (name.startsWith(term) || generic.startsWith(term)) score += 50;
+  const haystack = index.haystacks[i];
+  let everyWord = true;
+  for (let w = 0; w < words.length && everyWord; w++) everyWord = haystack.includes(words[w]);
+  if (everyWord) score += 20;
+  return score;
+}
+
+/** The spacing and punctuation rules, for products the word rules missed. */
+function scoreBySquashed(index: ProductSearchIndex, i: number, squashedTerm: string): number {
+  const squashedName = index.squashedNames[i];
+  const squashedGeneric = index.squashedGenerics[i];
+  if (squashedName === squashedTerm || squashedGeneric === squashedTerm) return 18;
+  if (squashedName.startsWith(squashedTerm) || (squashedGeneric && squashedGeneric.startsWith(squashedTerm))) return 14;
+  if (index.squashedWordRuns[i].includes(`\n${squashedTerm}`)) return 12;
+  if (squashedTerm.length >= 4 && index.squashedBoth[i].includes(squashedTerm)) return 6;
+  return 0;
+}
+
+/**
+ * The products that score, best first and then by name. Only products whose haystack holds the
+ * longest word can pass a word rule (a field that equals or starts with the query holds every
+ * word), and only those whose squashed texts hold the squashed query can pass a squashed rule
+ * (a squashed word is part of the squashed name), so two `indexOf` scans find every candidate.
+ */
+function scoredProducts(index: ProductSearchIndex, term: string, words: string[], squashedTerm: string): number[] {
+  const count = index.names.length;
+  const keys: number[] = [];
+  const scored = new Uint8Array(count);
+  // One number per hit sorts by score, then name order, then input order: no comparator needed.
+  const addHit = (i: number, score: number) => keys.push(((256 - score) * count + index.nameRank[i]) * count + i);
+  const longest = words.reduce((a, b) => (b.length > a.length ? b : a));
+  forEachContaining(index.allHaystacks, longest, (i) => {
+    const score = scoreByWords(index, i, term, words);
+    if (score > 0) {
+      scored[i] = 1;
+      addHit(i, score);
+    }
+  });
+  if (squashedTerm) {
+    forEachContaining(index.allSquashed, squashedTerm, (i) => {
+      if (scored[i]) return;
+      const score = scoreBySquashed(index, i, squashedTerm);
+      if (score > 0) addHit(i, score);
+    });
+  }
+  const sorted = Float64Array.from(keys).sort();
+  return Array.from(sorted, (key) => key % count);
+}
+
+/**
+ * Ranked product search: exact name, barcode or generic name (+100), name or generic prefix (+50),
+ * every word somewhere (+20), and failing those the squashed spacing and punctuation rules; best
+ * first, then by name. With no match and at least 4 characters, up to 5 near misses by edit
+ * distance, marked as a fallback.
+ */
+export function searchProducts<T extends SearchableProduct>(query: string, products: readonly T[]): SearchResult<T> {
+  const term = query.trim().toLowerCase();
+  if (!term) return { results: [...products], isFuzzyFallback: false };
+  const index = indexFor(products);
+  const words = term.split(WHITE_SPACE);
+  const squashedTerm = squash(term);
+
+  const matched = scoredProducts(index, term, words, squashedTerm);
+  if (matched.length > 0) return { results: matched.map((i) => products[i]), isFuzzyFallback: false };
+  if (term.length < MIN_FUZZY_TERM_LENGTH) return { results: [], isFuzzyFallback: false };
+
+  const nearest = nearestProducts(index, term);
+  return nearest.length > 0
+    ? { results: nearest.map((i) => products[i]), isFuzzyFallback: true }
+    : { results: [], isFuzzyFallback: false };
+}
+
+/**
+ * The products whose closest candidate is within the edit limit of the term, each candidate cut to
+ * the term's length + 2, nearest first and then by name, at most 5.
+ */
+function nearestProducts(index: ProductSearchIndex, term: string): number[] {
+  const { candidates, sharedPrefix, ownerStart, owners } = index.fuzzy;
+  const n = term.length;
+  const limit = maxFuzzyDistanceFor(n);
+  const cut = n + 2;
+  // rows[d] is the edit-distance row of the current candidate's first d characters against the term.
+  const rows: Int32Array[] = [];
+  for (let d = 0; d <= cut; d++) rows.push(new Int32Array(n + 1));
+  for (let j = 0; j <= n; j++) rows[0][j] = j;
+  const termCodes = new Int32Array(n);
+  for (let j = 0; j < n; j++) termCodes[j] = term.charCodeAt(j);
+
+  const best = new Map<number, number>();
+  let validDepth = 0;
+  let i = 0;
+  while (i < candidates.length) {
+    const text = candidates[i];
+    validDepth = Math.min(validDepth, sharedPrefix[i]);
+    const length = Math.min(text.length, cut);
+    if (Math.abs(length - n) > limit) {
+      i++;
+      continue;
+    }
+    let depth = validDepth;
+    let tooFar = false;
+    while (depth < length) {
+      const above = rows[depth];
+      const row = rows[depth + 1];
+      const code = text.charCodeAt(depth);
+      row[0] = depth + 1;
+      let smallest = row[0];
+      for (let j = 1; j <= n; j++) {
+        let value = above[j - 1] + (termCodes[j - 1] === code ? 0 : 1);
+        if (above[j] + 1 < value) value = above[j] + 1;
+        if (row[j - 1] + 1 < value) value = row[j - 1] + 1;
+        row[j] = value;
+        if (value < smallest) smallest = value;
+      }
+      depth++;
+      if (smallest > limit) {
+        tooFar = true;
+        break;
+      }
+    }
+    validDepth = depth;
+    if (tooFar) {
+      // Every following candidate that shares this prefix is at least as far away.
+      i++;
+      while (i < candidates.length && sharedPrefix[i] >= depth) i++;
+      continue;
+    }
+    const distance = rows[length][n];
+    if (distance <= limit) {
+      for (let k = ownerStart[i]; k < ownerStart[i + 1]; k++) {
+        const owner = owners[k];
+        const known = best.get(owner);
+        if (known === undefined || distance < known) best.set(owner, distance);
+      }
+    }
+    i++;
+  }
+  return pickNearest(best, index.nameRank);
+}
+
+function pickNearest(best: Map<number, number>, rank: Int32Array): number[] {
+  const picked: number[] = [];
+  const before = (a: number, b: number) => best.get(a)! - best.get(b)! || rank[a] - rank[b] || a - b;
+  for (const product of best.keys()) {
+    if (picked.length === FUZZY_RESULT_LIMIT && before(product, picked[FUZZY_RESULT_LIMIT - 1]) >= 0) continue;
+    let at = picked.length;
+    while (at > 0 && before(product, picked[at - 1]) < 0) at--;
+    picked.splice(at, 0, product);
+    if (picked.length > FUZZY_RESULT_LIMIT) picked.pop();
+  }
+  return picked;
+}
