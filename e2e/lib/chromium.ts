@@ -1,0 +1,28 @@
+// Debian's chromium, found on PATH (or $KELVORA_CHROMIUM), driven through playwright-core.
+import { execFileSync } from "node:child_process";
+import { chromium, type Browser } from "playwright-core";
+
+export function chromiumPath(): string {
+  if (process.env.KELVORA_CHROMIUM) return process.env.KELVORA_CHROMIUM;
+  try {
+    return execFileSync("sh", ["-c", "command -v chromium || command -v chromium-browser"], { encoding: "utf8" }).trim();
+  } catch {
+    throw new Error("chromium not found on PATH (set KELVORA_CHROMIUM to its full path)");
+  }
+}
+
+export function launchChromium(): Promise<Browser> {
+  return chromium.launch({
+    executablePath: chromiumPath(),
+    headless: true,
+    // The machines have no network beyond the package registries: keep chromium from calling out.
+    args: [
+      "--disable-gpu",
+      "--disable-quic",
+      "--no-first-run",
+      "--disable-background-networking",
+      "--disable-component-update",
+      "--disable-sync",
+    ],
+  });
+}

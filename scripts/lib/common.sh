@@ -1,0 +1,94 @@
+# Shared by scripts/build, scripts/run, scripts/test and scripts/bench: the set-up steps.
+# Each step prints what it does; a failed step stops the script with a message naming it.
+
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+BUILD_DIR="$ROOT/build"
+cd "$ROOT"
+
+# Debian packages the build, the program and the tests need.
+APT_PACKAGES=(
+  build-essential cmake ninja-build pkg-config git curl ca-certificates
+  libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev nlohmann-json3-dev
+  libbrotli-dev libsodium-dev libcurl4-openssl-dev libgtest-dev libgmock-dev
+  nodejs npm sqlite3
+  xvfb xauth openbox dbus dbus-x11 x11-utils xdotool imagemagick
+  webkit2gtk-driver chromium
+)
+
+step() { printf '\n==> %s\n' "$*"; }
+fail() { printf '\nFAILED: %s\n' "$*" >&2; exit 1; }
+
+# run_step NAME CMD...: runs CMD, stopping with a message naming the step if it fails.
+run_step() {
+  local name="$1"; shift
+  step "$name"
+  "$@" || fail "$name (exit status $?)"
+}
+
+as_root() {
+  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+install_missing_packages() {
+  local missing=()
+  for pkg in "${APT_PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
+  done
+  # Node.js from Debian is older than the front end needs; a newer one already on PATH is kept.
+  if command -v node >/dev/null 2>&1; then
+    missing=("${missing[@]/nodejs}"); missing=("${missing[@]/npm}")
+  fi
+  local wanted=()
+  for pkg in "${missing[@]}"; do [ -n "$pkg" ] && wanted+=("$pkg"); done
+  if [ ${#wanted[@]} -eq 0 ]; then
+    echo "all Debian packages present"
+    return 0
+  fi
+  echo "installing: ${wanted[*]}"
+  as_root apt-get update -qq && as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${wanted[@]}"
+}
+
+# npm ci only when package-lock.json changed since the last install.
+install_npm_packages() {
+  local stamp="node_modules/.kelvora-lock.sha"
+  local want
+  want="$(sha256sum package-lock.json | cut -d' ' -f1)"
+  if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$want" ]; then
+    echo "node_modules up to date"
+    return 0
+  fi
+  npm ci --no-audit --no-fund && echo "$want" > "$stamp"
+}
+
+# The static export is rebuilt only when a front-end source is newer than it.
+build_frontend() {
+  local marker="frontend/out/index.html"
+  if [ -f "$marker" ] && [ -z "$(find frontend package-lock.json -newer "$marker" \
+        -not -path 'frontend/out/*' -not -path 'frontend/.next/*' -not -name 'next-env.d.ts' \
+        -not -name '*.tsbuildinfo' -not -name '*.test.ts' -not -name '*.test.tsx' -print -quit)" ]; then
+    echo "front end up to date"
+    return 0
+  fi
+  npx next build frontend
+}
+
+build_native() {
+  local werror=OFF
+  [ -n "${CI:-}" ] && werror=ON
+  cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DKELVORA_WERROR="$werror" >/dev/null &&
+    cmake --build "$BUILD_DIR" --parallel
+}
+
+build_all() {
+  run_step "Installing Debian packages" install_missing_packages
+  run_step "Checking Node.js" check_node
+  run_step "Installing npm packages" install_npm_packages
+  run_step "Building the front end" build_frontend
+  run_step "Building the native program" build_native
+}
+
+check_node() {
+  local major
+  major="$(node -p 'process.versions.node.split(".")[0]' 2>/dev/null || echo 0)"
+  [ "$major" -ge 20 ] || fail "Node.js 20 or newer is needed on PATH (found: $(node --version 2>/dev/null || echo none))"
+}
