@@ -1,0 +1,82 @@
+/**
+ * The page's database: one core per page over the engine the page runs on. Everything else in the
+ * front end reads and writes through these functions.
+ */
+import { type BrowserPersistence, defaultBrowserPersistence } from "./engines/browser-persistence";
+import { isDesktopHost, loadHostDatabase } from "./engines/host-sql";
+import { loadBrowserEngine } from "./engines/sqljs";
+import { createDatabaseCore, type DatabaseCore, type DatabaseEnvironment, type Row, type SqlParam } from "./core";
+import { makeBrowserAdapter, makeHostAdapter } from "./migrations/adapters";
+import { diagnoseLegacySchemaWith, type LegacySchemaDiagnosis } from "./migrations/diagnose-legacy-schema";
+
+export { isDesktopHost } from "./engines/host-sql";
+export { generateId, generateShortId } from "./ids";
+export { STORE_SCOPED_TABLES, isStoreScopedTable } from "./store-scoped-tables";
+export { SCHEMA_SQL, SCHEMA_TABLES, type TableName } from "./schema";
+export {
+  DATABASE_URL,
+  READ_ONLY_TAB_MESSAGE,
+  type CurrentUser,
+  type DatabaseEnvironment,
+  type DatabaseHandle,
+  type Row,
+  type SqlParam,
+  type TablesListener,
+} from "./core";
+
+/** Event the page hears when a write is refused in a read-only tab. */
+export const DB_READ_ONLY_WRITE_BLOCKED_EVENT = "kelvo_db_read_only_write_blocked";
+
+export function defaultDatabaseEnvironment(browser: BrowserPersistence = defaultBrowserPersistence): DatabaseEnvironment {
+  return {
+    isDesktopHost,
+    loadHostDatabase: (url) => loadHostDatabase(url),
+    loadBrowserEngine,
+    browser,
+    emitReadOnlyWriteBlocked() {
+      if (typeof window !== "undefined") window.dispatchEvent(new CustomEvent(DB_READ_ONLY_WRITE_BLOCKED_EVENT));
+    },
+  };
+}
+
+let core: DatabaseCore = createDatabaseCore(defaultDatabaseEnvironment());
+
+/**
+ * Starts over with a fresh core (nothing open, empty session context) over the given environment.
+ * Tests use it to give every case its own database on the engine it runs against.
+ */
+export function configureDatabaseEnvironment(env: DatabaseEnvironment): void {
+  core = createDatabaseCore(env);
+}
+
+export const initDatabase: DatabaseCore["initDatabase"] = () => core.initDatabase();
+export const getDatabase: DatabaseCore["getDatabase"] = () => core.getDatabase();
+export const query = <T extends Row = Row>(sql: string, params?: readonly SqlParam[]): Promise<T[]> =>
+  core.query<T>(sql, params);
+export const execute: DatabaseCore["execute"] = (sql, params) => core.execute(sql, params);
+export const transaction = <T>(body: () => Promise<T>): Promise<T> => core.transaction(body);
+export const isInTransaction: DatabaseCore["isInTransaction"] = () => core.isInTransaction();
+export const awaitSettledTransactions: DatabaseCore["awaitSettledTransactions"] = () => core.awaitSettledTransactions();
+export const queueTableInvalidation: DatabaseCore["queueTableInvalidation"] = (table) => core.queueTableInvalidation(table);
+export const registerInvalidateTablesFn: DatabaseCore["registerInvalidateTablesFn"] = (fn) =>
+  core.registerInvalidateTablesFn(fn);
+export const addSyncQueueChangeListener: DatabaseCore["addSyncQueueChangeListener"] = (fn) =>
+  core.addSyncQueueChangeListener(fn);
+export const setCurrentUser: DatabaseCore["setCurrentUser"] = (user) => core.setCurrentUser(user);
+export const getCurrentUserId: DatabaseCore["getCurrentUserId"] = () => core.getCurrentUserId();
+export const setActiveStoreId: DatabaseCore["setActiveStoreId"] = (id) => core.setActiveStoreId(id);
+export const getActiveStoreId: DatabaseCore["getActiveStoreId"] = () => core.getActiveStoreId();
+export const getWriteEpoch: DatabaseCore["getWriteEpoch"] = () => core.getWriteEpoch();
+export const withWriteChain = <T>(work: () => Promise<T>): Promise<T> => core.withWriteChain(work);
+export const replaceDatabaseHandle: DatabaseCore["replaceDatabaseHandle"] = (next) => core.replaceDatabaseHandle(next);
+
+/** Support diagnostic of leftovers from older layouts; opens the database when needed. */
+export async function diagnoseLegacySchema(): Promise<LegacySchemaDiagnosis> {
+  const handle = await initDatabase();
+  const adapter = handle.engine === "host" ? makeHostAdapter(handle.database) : makeBrowserAdapter(handle.database);
+  return diagnoseLegacySchemaWith(adapter);
+}
+
+if (typeof window !== "undefined") {
+  (window as unknown as { diagnoseLegacySchema: typeof diagnoseLegacySchema }).diagnoseLegacySchema = diagnoseLegacySchema;
+}

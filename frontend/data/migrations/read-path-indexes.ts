@@ -1,0 +1,22 @@
+/** Indexes of the read paths, created by the migration pass because older layouts lacked columns. */
+export const READ_PATH_INDEXES: readonly string[] = [
+  "CREATE INDEX IF NOT EXISTS idx_stock_batches_product_id ON stock_batches(product_id)",
+  "CREATE INDEX IF NOT EXISTS idx_sale_items_sale_id ON sale_items(sale_id)",
+  "CREATE INDEX IF NOT EXISTS idx_returns_sale_id ON returns(sale_id)",
+  "CREATE INDEX IF NOT EXISTS idx_return_items_product_id ON return_items(product_id)",
+  "CREATE INDEX IF NOT EXISTS idx_sales_customer_id ON sales(customer_id)",
+  "CREATE INDEX IF NOT EXISTS idx_sales_created_at ON sales(created_at)",
+  "CREATE INDEX IF NOT EXISTS idx_sales_store_id_created_at ON sales(store_id, created_at)",
+  "CREATE INDEX IF NOT EXISTS idx_stock_movements_product_id ON stock_movements(product_id)",
+  "CREATE INDEX IF NOT EXISTS idx_stock_movements_reference_id ON stock_movements(reference_id)",
+  "CREATE INDEX IF NOT EXISTS idx_stock_movements_stock_batch_id ON stock_movements(stock_batch_id)",
+  "CREATE INDEX IF NOT EXISTS idx_stock_movements_store_id_created_at ON stock_movements(store_id, created_at)",
+  "CREATE INDEX IF NOT EXISTS idx_audit_logs_record_id ON audit_logs(record_id)",
+  "CREATE INDEX IF NOT EXISTS idx_audit_logs_store_id_created_at ON audit_logs(store_id, created_at)",
+  "CREATE INDEX IF NOT EXISTS idx_products_barcode ON products(barcode)",
+  "CREATE INDEX IF NOT EXISTS idx_products_name ON products(name)",
+  "CREATE INDEX IF NOT EXISTS idx_products_store_id_barcode ON products(store_id, barcode)",
+  "CREATE INDEX IF NOT EXISTS idx_sync_queue_table_name_record_id ON _sync_queue(table_name, record_id)",
+  "CREATE INDEX IF NOT EXISTS idx_sale_services_sale_id ON sale_services(sale_id)",
+  "CREATE INDEX IF NOT EXISTS idx_return_services_return_id ON return_services(return_id)",
+];
