@@ -241,7 +241,7 @@ async function createReadPathIndexes(db: MigrationAdapter): Promise<void> {
 
 /** Growth past this over the recorded `sales` count makes the planner statistics stale. */
 export function statisticsAreStale(recordedSales: number, currentSales: number): boolean {
-  return currentSales > 4 * recordedSales + 1000;
+  return currentSales >= 4 * recordedSales + 1000;
 }
 
 async function plannerStatisticsStale(db: MigrationAdapter): Promise<boolean> {
