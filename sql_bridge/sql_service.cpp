@@ -1,0 +1,125 @@
+// The `sql` host service: the registry of open databases and the four commands over it.
+//
+// Thread safety
+// -------------
+// Commands may arrive on any thread, several at once. The registry (URL -> pool) sits behind a
+// read-write lock: statements and close take it shared just long enough to find their pool,
+// load takes it exclusively only to put a new pool in place. A pool that load replaces (or
+// the service drops) finishes the statements already queued on it before it goes away.
+//
+// Each pool owns exactly one SQLite connection, opened without SQLite's own mutex because only
+// the pool's worker thread ever uses it after opening. Statements reach the worker through a
+// bounded queue of `PoolLimits::command_queue` (50) commands and run one at a time in arrival
+// order; BEGIN, the statements of a transaction and COMMIT sent as separate commands therefore
+// share the connection. When the queue is full a caller blocks, admitted in arrival order; a
+// statement that has not reached the connection within `acquire_timeout` (30 s) of being sent
+// fails with the pool time-out text and is not run.
+//
+// Rows of a select travel from the worker to the pool's reply thread through a bounded queue of
+// `PoolLimits::row_queue` (50) rows; when it is full the worker waits for the reply thread. The
+// reply thread assembles the result and runs the caller's completion, in statement order, so a
+// slow completion never holds the connection. Completions must not call back into the service
+// synchronously: close() joins the reply thread.
+//
+// The worker closes the connection after `idle_timeout` without statements and replaces it when
+// it is older than `max_lifetime`, but never while a transaction is open on it (that would roll
+// the transaction back); recycling waits for the transaction to end.
+#include "sql_bridge/sql_service.hpp"
+
+#include <mutex>
+#include <utility>
+#include <vector>
+
+#include "database_file.hpp"
+#include "errors.hpp"
+#include "pool.hpp"
+
+namespace sql_bridge {
+namespace {
+
+Error bad_argument(const char* name, const char* expected) {
+  return Error{std::string("invalid argument `") + name + "`: expected " + expected};
+}
+
+// Moves a string argument out of the argument object.
+Result<std::string> take_text(nlohmann::json& args, const char* name) {
+  if (!args.is_object()) return bad_argument(name, "an argument object");
+  const auto found = args.find(name);
+  if (found == args.end() || !found->is_string()) return bad_argument(name, "a string");
+  return std::move(found->get_ref<std::string&>());
+}
+
+}  // namespace
+
+SqlService::SqlService(std::filesystem::path config_dir, PoolLimits limits)
+    : config_dir_(std::move(config_dir)), limits_(limits) {}
+
+SqlService::~SqlService() { close_all(); }
+
+std::shared_ptr<Pool> SqlService::find(const std::string& url) const {
+  std::shared_lock lock(instances_lock_);
+  const auto found = instances_.find(url);
+  return found == instances_.end() ? nullptr : found->second;
+}
+
+void SqlService::load(nlohmann::json args, Completion done) {
+  Result<std::string> url = take_text(args, "db");
+  if (!url) return done(Error{url.error()});
+  Result<std::filesystem::path> file = prepare_database_file(url.value(), config_dir_);
+  if (!file) return done(Error{file.error()});
+  Result<std::shared_ptr<Pool>> pool = Pool::open(std::move(file).value(), limits_);
+  if (!pool) return done(Error{pool.error()});
+
+  std::shared_ptr<Pool> replaced;
+  {
+    std::unique_lock lock(instances_lock_);
+    replaced = std::exchange(instances_[url.value()], std::move(pool).value());
+  }
+  replaced.reset();  // outside the lock: it may still be finishing queued statements
+  done(Json(std::move(url).value()));
+}
+
+void SqlService::execute(nlohmann::json args, Completion done) { run(false, std::move(args), std::move(done)); }
+
+void SqlService::select(nlohmann::json args, Completion done) { run(true, std::move(args), std::move(done)); }
+
+void SqlService::run(bool fetch_rows, nlohmann::json args, Completion done) {
+  Result<std::string> url = take_text(args, "db");
+  if (!url) return done(Error{url.error()});
+  Result<std::string> query = take_text(args, "query");
+  if (!query) return done(Error{query.error()});
+  const auto values = args.find("values");
+  if (values == args.end() || !values->is_array()) return done(bad_argument("values", "an array"));
+  const std::shared_ptr<Pool> pool = find(url.value());
+  if (!pool) return done(errors::not_loaded(url.value()));
+  pool->submit(fetch_rows ? Pool::Kind::select : Pool::Kind::execute, std::move(query).value(), std::move(*values), std::move(done));
+}
+
+void SqlService::close(nlohmann::json args, Completion done) {
+  std::vector<std::string> urls;
+  if (args.is_object() && args.contains("db") && !args["db"].is_null()) {
+    Result<std::string> url = take_text(args, "db");
+    if (!url) return done(Error{url.error()});
+    urls.push_back(std::move(url).value());
+  } else {
+    std::shared_lock lock(instances_lock_);
+    for (const auto& [url, pool] : instances_) urls.push_back(url);
+  }
+  for (const std::string& url : urls) {
+    const std::shared_ptr<Pool> pool = find(url);
+    if (!pool) return done(errors::not_loaded(url));
+    pool->close();
+  }
+  done(Json(true));
+}
+
+void SqlService::close_all() {
+  std::vector<std::shared_ptr<Pool>> pools;
+  {
+    std::shared_lock lock(instances_lock_);
+    for (const auto& [url, pool] : instances_) pools.push_back(pool);
+  }
+  for (const auto& pool : pools) pool->close();
+}
+
+}  // namespace sql_bridge
