@@ -116,7 +116,7 @@ void Pool::work() {
     } catch (const std::exception&) {
       lock.lock();
       crashed_ = true;
-      deliveries_.emplace_back(Answer{std::move(command.done), errors::worker_crashed()});
+      if (command.done) deliveries_.emplace_back(Answer{std::move(command.done), errors::worker_crashed()});
       fail_waiting(lock, errors::worker_crashed());
       break;
     }
