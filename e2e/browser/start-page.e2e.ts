@@ -22,7 +22,7 @@ describe("browser build", () => {
     page.on("pageerror", (error) => failures.push(error.message));
     page.on("requestfailed", (req) => failures.push(req.url()));
     await page.goto(`${server.url}/`);
-    await expect(page.title()).resolves.toBe("Kelvora");
+    await expect(page.title()).resolves.toBe("Kelvora - NextGen Retail & Store OS");
     await page.waitForLoadState("networkidle");
     expect(failures).toEqual([]);
     await page.close();

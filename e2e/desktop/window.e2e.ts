@@ -12,7 +12,7 @@ describe("desktop program", () => {
     session = await DesktopSession.start();
     await session.waitFor("return document.readyState === 'complete'");
     expect(await session.url()).toBe("kelvora://localhost/index.html");
-    expect(await session.title()).toBe("Kelvora");
+    expect(await session.title()).toBe("Kelvora - NextGen Retail & Store OS");
   });
 
   it("refuses to be driven in a release build", async () => {

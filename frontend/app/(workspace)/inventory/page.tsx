@@ -1,0 +1,5 @@
+import { PageSkeleton } from "@/foundation/frame/page-skeleton";
+
+export default function InventoryPage() {
+  return <PageSkeleton layout="tabbed-table" />;
+}

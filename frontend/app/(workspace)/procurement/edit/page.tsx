@@ -1,0 +1,10 @@
+import { RequireRole } from "@/foundation/frame/require-role";
+import { PageSkeleton } from "@/foundation/frame/page-skeleton";
+
+export default function EditPurchaseOrderPage() {
+  return (
+    <RequireRole permission="manage_purchase_orders">
+      <PageSkeleton layout="form" />
+    </RequireRole>
+  );
+}

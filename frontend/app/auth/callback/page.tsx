@@ -1,0 +1,5 @@
+import { PageSkeleton } from "@/foundation/frame/page-skeleton";
+
+export default function AuthCallbackPage() {
+  return <PageSkeleton layout="centered" />;
+}

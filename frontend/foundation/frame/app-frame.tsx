@@ -1,0 +1,34 @@
+"use client";
+
+// The frame every page renders in. It is mounted once per document; the client-side router only
+// swaps the page inside it. The title bar, the error boundary and the global error listener sit
+// outside every service so that they keep working when a service fails.
+import { Tooltip } from "radix-ui";
+import type { ReactNode } from "react";
+import { DesktopTitleBar } from "./desktop-title-bar";
+import { ErrorBoundary } from "./error-boundary";
+import { GlobalErrorListener } from "./global-error-listener";
+import { Toaster } from "./toaster";
+
+// Service order, outermost first. Each provider takes its place here as it is built:
+//   ThemeProvider (default "light", storage key "kelvora-ui-theme")
+//   > TooltipProvider (open delay 1000 ms) > QueryProvider > DatabaseProvider > AuthProvider
+//   > StoreProvider, whose children are QuickSetupWizard, the page, Toaster, AutoUpdater.
+// PwaRegistrar follows the content column.
+export function AppFrame({ children }: { children: ReactNode }) {
+  return (
+    <>
+      <DesktopTitleBar />
+      <div className="flex flex-1 flex-col">
+        <ErrorBoundary>
+          <GlobalErrorListener>
+            <Tooltip.Provider delayDuration={1000}>
+              {children}
+              <Toaster />
+            </Tooltip.Provider>
+          </GlobalErrorListener>
+        </ErrorBoundary>
+      </div>
+    </>
+  );
+}
