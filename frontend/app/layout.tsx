@@ -1,7 +1,6 @@
 import type { Metadata, Viewport } from "next";
 import type { CSSProperties, ReactNode } from "react";
 import { AppFrame } from "@/foundation/frame/app-frame";
-import { inter, montserrat } from "./fonts";
 import "./globals.css";
 
 export const metadata: Metadata = {
@@ -32,7 +31,7 @@ export const viewport: Viewport = {
 
 export default function RootLayout({ children }: { children: ReactNode }) {
   return (
-    <html lang="en" className={`${inter.variable} ${montserrat.variable} antialiased`}>
+    <html lang="en" className="antialiased">
       <body className="font-sans min-h-screen flex flex-col" style={{ "--host-inset-top": "0px" } as CSSProperties}>
         <AppFrame>{children}</AppFrame>
       </body>

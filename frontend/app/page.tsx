@@ -1,5 +1,10 @@
+import { NotFoundOffStartPath } from "@/foundation/frame/not-found-off-start";
 import { PageSkeleton } from "@/foundation/frame/page-skeleton";
 
 export default function StartPage() {
-  return <PageSkeleton layout="centered" />;
+  return (
+    <NotFoundOffStartPath>
+      <PageSkeleton layout="centered" />
+    </NotFoundOffStartPath>
+  );
 }

@@ -1,0 +1,133 @@
+import type { Browser, Page } from "playwright-core";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { launchChromium } from "../lib/chromium";
+import { startStaticServer, type StaticServer } from "../lib/static-server";
+
+// A stand-in for the desktop host's injected bridge objects, recording every command it is sent.
+function stubHost(os: string) {
+  return `(() => {
+    const state = { maximized: false, calls: [] };
+    window.__stubHost = state;
+    window.__KELVORA_HOST__ = Object.freeze({ os: ${JSON.stringify(os)}, windowLabel: "main" });
+    window.__KELVORA_IPC__ = {
+      invoke(cmd, args) {
+        state.calls.push(cmd);
+        if (cmd === "plugin:window|is_maximized") return Promise.resolve(state.maximized);
+        if (cmd === "plugin:window|toggle_maximize") {
+          state.maximized = !state.maximized;
+          setTimeout(() => window.dispatchEvent(new CustomEvent("kelvora:host-event", {
+            detail: { event: "window-resized", payload: { width: 1, height: 1, maximized: state.maximized } } })), 0);
+        }
+        return Promise.resolve(null);
+      },
+    };
+  })();`;
+}
+
+describe("application frame in the browser", () => {
+  let server: StaticServer;
+  let browser: Browser;
+
+  beforeAll(async () => {
+    server = await startStaticServer();
+    browser = await launchChromium();
+  });
+  afterAll(async () => {
+    await browser?.close();
+    await server?.close();
+  });
+
+  async function open(path: string, init?: string): Promise<Page> {
+    const page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
+    if (init) await page.addInitScript(init);
+    await page.goto(`${server.url}${path}`);
+    await page.waitForFunction(() => (window as unknown as { next?: { router?: unknown } }).next?.router !== undefined);
+    return page;
+  }
+
+  it("draws no title bar and starts the content at the top edge", async () => {
+    const page = await open("/dashboard");
+    expect(await page.locator(".desktop-titlebar").count()).toBe(0);
+    const box = await page.locator("[data-slot=page-skeleton]").boundingBox();
+    expect(box?.y).toBe(0);
+    expect(await page.evaluate(() => document.body.style.getPropertyValue("--host-inset-top"))).toBe("0px");
+    await page.close();
+  });
+
+  it("shows the not-found page inside the frame after client navigation to an unknown path", async () => {
+    const page = await open("/dashboard");
+    await page.evaluate(() => (window as unknown as { next: { router: { push(url: string): void } } }).next.router.push("/no/such/screen"));
+    await page.getByText("This page could not be found.").waitFor();
+    expect(await page.locator("h1").textContent()).toBe("404");
+    await page.waitForFunction(() => document.title === "404: This page could not be found.", undefined, { timeout: 5000 });
+    expect(page.url()).toBe(`${server.url}/no/such/screen`);
+    await page.close();
+  });
+
+  it("replaces the frame content with the error screen when a render throws", async () => {
+    const page = await browser.newPage();
+    // Make the toast area throw while it renders: its chunk is served with one expression replaced.
+    await page.route("**/_next/static/chunks/*.js", async (route) => {
+      const response = await route.fetch();
+      const body = await response.text();
+      await route.fulfill({
+        response,
+        body: body.replace('"toaster group"', '(()=>{throw new Error("toast area exploded")})()'),
+      });
+    });
+    const errors: string[] = [];
+    page.on("console", (message) => message.type() === "error" && errors.push(message.text()));
+    await page.goto(`${server.url}/pos`);
+    await page.getByText("Something Went Wrong").waitFor();
+    expect(await page.getByText("toast area exploded").count()).toBe(1);
+    expect(await page.getByRole("button", { name: "Reload Application" }).count()).toBe(1);
+    expect(errors.some((text) => text.startsWith("Uncaught component error:"))).toBe(true);
+    await page.close();
+  });
+
+  it("renders a guarded page as nothing, without redirecting, while nobody is signed in", async () => {
+    const page = await open("/expenses");
+    await page.waitForLoadState("networkidle");
+    expect(await page.locator("[data-slot=page-skeleton]").count()).toBe(0);
+    expect(new URL(page.url()).pathname).toBe("/expenses");
+    await page.close();
+  });
+
+  it("under a Linux host shows the product label and three buttons, and maximises on a double click", async () => {
+    const page = await open("/dashboard", stubHost("linux"));
+    const bar = page.locator(".desktop-titlebar");
+    await bar.waitFor();
+    expect(await bar.textContent()).toContain("Kelvora");
+    expect(await bar.locator("button").evaluateAll((buttons) => buttons.map((b) => b.getAttribute("aria-label")))).toEqual([
+      "Minimize",
+      "Maximize",
+      "Close",
+    ]);
+    expect(await page.evaluate(() => document.body.style.getPropertyValue("--host-inset-top"))).toBe("40px");
+
+    const calls = () => page.evaluate(() => (window as unknown as { __stubHost: { calls: string[] } }).__stubHost.calls);
+    await bar.getByRole("button", { name: "Minimize" }).dblclick();
+    expect((await calls()).filter((c) => c === "plugin:window|toggle_maximize")).toEqual([]);
+    expect((await calls()).filter((c) => c === "plugin:window|minimize")).toHaveLength(2);
+
+    await bar.click({ position: { x: 400, y: 20 } });
+    expect(await calls()).toContain("plugin:window|start_dragging");
+
+    await bar.dblclick({ position: { x: 400, y: 20 } });
+    await bar.locator("[data-icon=restore]").waitFor();
+    expect(await bar.getByRole("button", { name: "Restore" }).count()).toBe(1);
+
+    await bar.getByRole("button", { name: "Close" }).click();
+    expect(await calls()).toContain("plugin:window|close");
+    await page.close();
+  });
+
+  it("under a mobile host draws only the safe-area filler, at least 24 px high", async () => {
+    const page = await open("/dashboard", stubHost("android"));
+    await page.waitForFunction(() => document.body.style.getPropertyValue("--host-inset-top") !== "0px");
+    expect(await page.locator(".desktop-titlebar").count()).toBe(0);
+    const filler = await page.locator("div[aria-hidden].fixed").first().boundingBox();
+    expect(filler?.height).toBeGreaterThanOrEqual(24);
+    await page.close();
+  });
+});
