@@ -41,11 +41,15 @@ describe.each(ENGINES)("database core on the %s engine", (engine) => {
       "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY name",
     );
     expect(tables.map((t) => t.name)).toEqual([...SCHEMA_TABLES].sort());
-    const indexes = await query<{ name: string }>(
-      "SELECT name FROM sqlite_master WHERE type = 'index' AND name LIKE 'idx_%' ORDER BY name",
+    const indexes = await query<{ name: string; sql: string }>(
+      "SELECT name, sql FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL ORDER BY name",
     );
-    const expected = [...READ_PATH_INDEXES.map((sql) => sql.split(" ")[5]), "idx_sync_conflicts_unresolved"];
-    expect(indexes.map((i) => i.name)).toEqual(expected.sort());
+    const named = [...READ_PATH_INDEXES.map((sql) => sql.split(" ")[5]), "idx_sync_conflicts_unresolved"];
+    expect(indexes.map((i) => i.name)).toEqual(expect.arrayContaining(named));
+    // Beyond those, only the pass's partial indexes over rows awaiting repair.
+    const others = indexes.filter((i) => !named.includes(i.name));
+    expect(others.length).toBeGreaterThan(0);
+    for (const index of others) expect(index.sql).toMatch(/ WHERE (store_id IS NULL|cost_price IS NULL|name <> )/);
     const productColumns = await query<{ name: string }>("SELECT name FROM pragma_table_info('products')");
     expect(productColumns.slice(-2).map((c) => c.name)).toEqual(["_deleted", "store_id"]);
   });

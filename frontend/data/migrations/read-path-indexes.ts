@@ -20,3 +20,20 @@ export const READ_PATH_INDEXES: readonly string[] = [
   "CREATE INDEX IF NOT EXISTS idx_sale_services_sale_id ON sale_services(sale_id)",
   "CREATE INDEX IF NOT EXISTS idx_return_services_return_id ON return_services(return_id)",
 ];
+
+/**
+ * Partial indexes over the rows the migration pass repairs on every open. They hold only rows that
+ * still need the repair (normally none), so the pass finds its work without scanning large tables.
+ * Store-scoped tables whose read-path indexes already lead with `store_id` need none for the store.
+ */
+const STORE_ID_LEADING = new Set(["sales", "stock_movements", "audit_logs", "products"]);
+
+export function repairIndexes(storeScopedTables: readonly string[]): string[] {
+  return [
+    ...storeScopedTables
+      .filter((table) => !STORE_ID_LEADING.has(table))
+      .map((table) => `CREATE INDEX IF NOT EXISTS idx_${table}_missing_store_id ON ${table}(store_id) WHERE store_id IS NULL`),
+    "CREATE INDEX IF NOT EXISTS idx_stock_batches_missing_cost ON stock_batches(cost_price) WHERE cost_price IS NULL",
+    "CREATE INDEX IF NOT EXISTS idx_products_unnormalised_name ON products(name) WHERE name <> LOWER(TRIM(name))",
+  ];
+}

@@ -13,7 +13,7 @@ import {
 import { STORE_SCOPED_TABLES } from "../store-scoped-tables";
 import type { MigrationAdapter } from "./adapters";
 import { COLUMN_ADDITIONS, definedColumn } from "./column-additions";
-import { READ_PATH_INDEXES } from "./read-path-indexes";
+import { READ_PATH_INDEXES, repairIndexes } from "./read-path-indexes";
 
 export type SaveStep = () => Promise<unknown>;
 
@@ -88,6 +88,10 @@ async function addMissingColumns(db: MigrationAdapter): Promise<void> {
       await quietly(db, `ALTER TABLE ${table} ADD COLUMN ${definition}`);
     }
   }
+}
+
+async function createRepairIndexes(db: MigrationAdapter): Promise<void> {
+  for (const sql of repairIndexes(STORE_SCOPED_TABLES)) await quietly(db, sql);
 }
 
 async function backfillStoreIdOnLegacyRows(db: MigrationAdapter): Promise<void> {
@@ -237,6 +241,8 @@ async function markLegacyCleared(save?: SaveStep): Promise<void> {
 
 async function createReadPathIndexes(db: MigrationAdapter): Promise<void> {
   for (const sql of READ_PATH_INDEXES) await quietly(db, sql);
+  // Again, for a table rebuilt since the first time (its indexes went with the old table).
+  await createRepairIndexes(db);
 }
 
 /** Growth past this over the recorded `sales` count makes the planner statistics stale. */
@@ -272,6 +278,7 @@ async function refreshPlannerStatistics(db: MigrationAdapter, save?: SaveStep): 
 export async function runSchemaMigrations(db: MigrationAdapter, save?: SaveStep): Promise<void> {
   await createServiceTables(db);
   await addMissingColumns(db);
+  await createRepairIndexes(db);
   await backfillStoreIdOnLegacyRows(db);
   await scopeSyncStateToStore(db);
   await carryOverReceiptContactSwitch(db);
