@@ -1,0 +1,40 @@
+// Constants fixed when the front end is built. Build settings come from the build environment
+// (inlined by the bundler from NEXT_PUBLIC_KELVORA_* variables, see next.config.ts) and fall back
+// to the defaults below.
+
+function setting(value: string | undefined, fallback: string): string {
+  const trimmed = value?.trim();
+  return trimmed ? trimmed : fallback;
+}
+
+function withoutTrailingSlash(url: string): string {
+  return url.replace(/\/+$/, "");
+}
+
+export const APP_NAME = "Kelvora";
+export const APP_VERSION = "0.0.43";
+
+/** First 8 characters of the source revision, or "local" when the build has none. */
+export const BUILD_SHA = setting(process.env.NEXT_PUBLIC_KELVORA_BUILD_SHA, "local").slice(0, 8);
+
+export const API_BASE_URL = withoutTrailingSlash(
+  setting(process.env.NEXT_PUBLIC_KELVORA_API_BASE_URL, "https://api.kelvora.app/api/v1"),
+);
+export const WEB_APP_URL = withoutTrailingSlash(setting(process.env.NEXT_PUBLIC_KELVORA_WEB_APP_URL, "https://kelvora.app"));
+export const GUIDES_URL = `${WEB_APP_URL}/guides`;
+/** Host and path of the online storefront, without scheme. */
+export const STOREFRONT_BASE_URL = setting(
+  process.env.NEXT_PUBLIC_KELVORA_STOREFRONT_BASE_URL,
+  `${new URL(WEB_APP_URL).host}/store`,
+);
+export const DOWNLOAD_URL = withoutTrailingSlash(
+  setting(process.env.NEXT_PUBLIC_KELVORA_DOWNLOAD_URL, "https://downloads.kelvora.app"),
+);
+export const UPDATER_JSON_URL = `${DOWNLOAD_URL}/updater.json`;
+export const SUPPORT_EMAIL = setting(process.env.NEXT_PUBLIC_KELVORA_SUPPORT_EMAIL, "support@kelvora.app");
+export const SYSTEM_EMAIL = setting(process.env.NEXT_PUBLIC_KELVORA_SYSTEM_EMAIL, "system@kelvora.app");
+
+export const RECEIPT_FOOTER_DEFAULT = "Thank you for your patronage!";
+
+/** True only in a development build (`next dev`); shipped builds are production builds. */
+export const isDevelopment = process.env.NODE_ENV === "development";
