@@ -3,13 +3,15 @@
  * front end reads and writes through these functions.
  */
 import { type BrowserPersistence, defaultBrowserPersistence } from "./engines/browser-persistence";
-import { isDesktopHost, loadHostDatabase } from "./engines/host-sql";
+import { APP_EVENTS, emitAppEvent } from "@/foundation/events/app-events";
+import { isDesktopHost } from "@/foundation/host/bridge";
+import { loadHostDatabase } from "./engines/host-sql";
 import { loadBrowserEngine } from "./engines/sqljs";
 import { createDatabaseCore, type DatabaseCore, type DatabaseEnvironment, type Row, type SqlParam } from "./core";
 import { makeBrowserAdapter, makeHostAdapter } from "./migrations/adapters";
 import { diagnoseLegacySchemaWith, type LegacySchemaDiagnosis } from "./migrations/diagnose-legacy-schema";
 
-export { isDesktopHost } from "./engines/host-sql";
+export { isDesktopHost } from "@/foundation/host/bridge";
 export { generateId, generateShortId } from "./ids";
 export { STORE_SCOPED_TABLES, isStoreScopedTable } from "./store-scoped-tables";
 export { SCHEMA_SQL, SCHEMA_TABLES, type TableName } from "./schema";
@@ -24,18 +26,13 @@ export {
   type TablesListener,
 } from "./core";
 
-/** Event the page hears when a write is refused in a read-only tab. */
-export const DB_READ_ONLY_WRITE_BLOCKED_EVENT = "kelvo_db_read_only_write_blocked";
-
 export function defaultDatabaseEnvironment(browser: BrowserPersistence = defaultBrowserPersistence): DatabaseEnvironment {
   return {
     isDesktopHost,
     loadHostDatabase: (url) => loadHostDatabase(url),
     loadBrowserEngine,
     browser,
-    emitReadOnlyWriteBlocked() {
-      if (typeof window !== "undefined") window.dispatchEvent(new CustomEvent(DB_READ_ONLY_WRITE_BLOCKED_EVENT));
-    },
+    emitReadOnlyWriteBlocked: () => emitAppEvent(APP_EVENTS.dbReadOnlyWriteBlocked),
   };
 }
 
@@ -77,6 +74,10 @@ export async function diagnoseLegacySchema(): Promise<LegacySchemaDiagnosis> {
   return diagnoseLegacySchemaWith(adapter);
 }
 
-if (typeof window !== "undefined") {
-  (window as unknown as { diagnoseLegacySchema: typeof diagnoseLegacySchema }).diagnoseLegacySchema = diagnoseLegacySchema;
+declare global {
+  interface Window {
+    diagnoseLegacySchema?: typeof diagnoseLegacySchema;
+  }
 }
+
+if (typeof window !== "undefined") window.diagnoseLegacySchema = diagnoseLegacySchema;

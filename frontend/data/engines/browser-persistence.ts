@@ -5,7 +5,8 @@
  * The core reaches these only through `BrowserPersistence`. The default below keeps the image in
  * the browser's key-value store and treats this tab as the only writer.
  */
-import { get, set } from "idb-keyval";
+import { readRaw, removeKey } from "@/foundation/storage/browser-storage";
+import { keyvalGet, keyvalSet } from "@/foundation/storage/keyval";
 import { logDataError } from "../log";
 import type { BrowserDatabase } from "./sqljs";
 
@@ -27,22 +28,14 @@ export interface BrowserPersistence {
   installExitFlush(): void;
 }
 
-function localStorageOrNull(): Storage | null {
-  try {
-    return typeof localStorage === "undefined" ? null : localStorage;
-  } catch {
-    return null;
-  }
-}
-
+/** An image kept by an early version in local storage, as a JSON array of byte values. */
 async function moveLegacyImage(): Promise<Uint8Array | null> {
-  const storage = localStorageOrNull();
-  const legacy = storage?.getItem(DATABASE_IMAGE_KEY);
-  if (!storage || legacy == null) return null;
+  const legacy = readRaw(DATABASE_IMAGE_KEY, "local");
+  if (legacy === null) return null;
   const image = Uint8Array.from(JSON.parse(legacy) as number[]);
   try {
-    await set(DATABASE_IMAGE_KEY, image);
-    storage.removeItem(DATABASE_IMAGE_KEY);
+    await keyvalSet(DATABASE_IMAGE_KEY, image);
+    removeKey(DATABASE_IMAGE_KEY, "local");
   } catch (error) {
     logDataError("Failed to migrate legacy db", error);
   }
@@ -51,12 +44,12 @@ async function moveLegacyImage(): Promise<Uint8Array | null> {
 
 export const defaultBrowserPersistence: BrowserPersistence = {
   async readImage() {
-    const saved = await get<Uint8Array>(DATABASE_IMAGE_KEY);
+    const saved = await keyvalGet<Uint8Array>(DATABASE_IMAGE_KEY);
     return saved ?? moveLegacyImage();
   },
   async keepUnreadableImage(image) {
     try {
-      await set(UNREADABLE_IMAGE_BACKUP_KEY, image);
+      await keyvalSet(UNREADABLE_IMAGE_BACKUP_KEY, image);
     } catch (error) {
       logDataError("[DB] Failed to keep the unreadable local database", error);
     }
@@ -65,7 +58,7 @@ export const defaultBrowserPersistence: BrowserPersistence = {
   isWriterTab: () => true,
   async saveDatabase(database) {
     try {
-      await set(DATABASE_IMAGE_KEY, database.export());
+      await keyvalSet(DATABASE_IMAGE_KEY, database.export());
       return true;
     } catch (error) {
       logDataError("Failed to save DB to IndexedDB", error);

@@ -189,3 +189,25 @@ describe("legacy schema diagnostic", () => {
     expect(diagnosis.retirable.backfillStoreIdOnLegacyRows.ok).toBe(true);
   });
 });
+
+describe("legacy marker", () => {
+  afterEach(() => vi.unstubAllGlobals());
+
+  it("is set once and never clears business rows", async () => {
+    const stored = new Map<string, string>();
+    const localStorage = {
+      getItem: (key: string) => stored.get(key) ?? null,
+      setItem: (key: string, value: string) => void stored.set(key, value),
+      removeItem: (key: string) => void stored.delete(key),
+    };
+    vi.stubGlobal("window", { localStorage });
+    test = createTestDatabase("browser");
+    await execute("INSERT INTO sales (id, transaction_number, subtotal, total_amount) VALUES ('s1', 'TXN-1', 1, 1)");
+    expect(stored.get("kelvora_cleared_legacy_v2")).toBe("true");
+
+    test.reopen();
+    const saves = test.persistence.saves;
+    expect(await query("SELECT id FROM sales")).toEqual([{ id: "s1" }]);
+    expect(test.persistence.saves).toBe(saves);
+  });
+});

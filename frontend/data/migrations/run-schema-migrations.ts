@@ -3,6 +3,8 @@
  * then this pass, which brings a database of any earlier layout to the current one. Every step
  * changes nothing when run again, and a failing step never stops the pass.
  */
+import { readRaw, writeRaw } from "@/foundation/storage/browser-storage";
+import { STORAGE_KEYS } from "@/foundation/storage/keys";
 import { logDataError } from "../log";
 import {
   RETURN_SERVICES_TABLE_SQL,
@@ -16,9 +18,6 @@ import { COLUMN_ADDITIONS, definedColumn } from "./column-additions";
 import { READ_PATH_INDEXES, repairIndexes } from "./read-path-indexes";
 
 export type SaveStep = () => Promise<unknown>;
-
-/** Browser storage key of the one-time legacy marker. */
-export const CLEARED_LEGACY_V2_KEY = "kelvora_cleared_legacy_v2";
 
 /** A text as a SQL string literal; the adapters take no parameters. */
 export function sqlLiteral(text: string): string {
@@ -216,11 +215,11 @@ async function relaxPurchaseOrdersSupplierIdNullable(db: MigrationAdapter): Prom
   }
 }
 
-function localStorageOrNull(): Storage | null {
+function localStorageUsable(): boolean {
   try {
-    return typeof localStorage === "undefined" ? null : localStorage;
+    return typeof window !== "undefined" && window.localStorage !== null && window.localStorage !== undefined;
   } catch {
-    return null;
+    return false;
   }
 }
 
@@ -230,9 +229,9 @@ function localStorageOrNull(): Storage | null {
  */
 async function markLegacyCleared(save?: SaveStep): Promise<void> {
   try {
-    const storage = localStorageOrNull();
-    if (!storage || storage.getItem(CLEARED_LEGACY_V2_KEY) !== null) return;
-    storage.setItem(CLEARED_LEGACY_V2_KEY, "true");
+    // Without usable storage the marker counts as present.
+    if (!localStorageUsable() || readRaw(STORAGE_KEYS.clearedLegacyV2) !== null) return;
+    writeRaw(STORAGE_KEYS.clearedLegacyV2, "true");
     await save?.();
   } catch (error) {
     logDataError("Failed to clear legacy transactions", error);
