@@ -65,10 +65,8 @@ void Pool::submit(Kind kind, std::string query, nlohmann::json values, Completio
     return;
   }
   admit_next();
-  const bool was_empty = waiting_.empty();
   waiting_.push_back(Command{kind, std::move(query), std::move(values), std::move(done), deadline});
   work_ready_.notify_one();
-  if (was_empty) deliveries_ready_.notify_one();  // the reply thread times out the front command
 }
 
 void Pool::admit_next() {
@@ -202,8 +200,10 @@ void Pool::reply() {
       continue;
     }
     if (worker_finished_) break;
+    // Whatever is sent while this thread sleeps falls due after it wakes, so senders never
+    // need to wake it to move its alarm earlier.
     if (waiting_.empty()) {
-      deliveries_ready_.wait(lock);
+      deliveries_ready_.wait_for(lock, limits_.acquire_timeout);
     } else {
       deliveries_ready_.wait_until(lock, waiting_.front().deadline);
     }
