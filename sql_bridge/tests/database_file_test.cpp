@@ -68,9 +68,15 @@ TEST(ServiceArguments, MissingArgumentsAreRefusedWithoutReachingTheDatabase) {
             "invalid argument `values`: expected an array");
 }
 
-TEST(ServiceWithoutConfigDirectory, LoadFailsWithTheFaultText) {
-  SqlService service("");
-  EXPECT_EQ(call(service, &SqlService::load, {{"db", "sqlite:kelvora.db"}}).error(), "No App config path was found!");
+TEST(ConfigDirectoryFaults, FailTheLoadWithTheirTexts) {
+  SqlService unknown("");
+  EXPECT_EQ(call(unknown, &SqlService::load, {{"db", "sqlite:kelvora.db"}}).error(), "No App config path was found!");
+
+  TempDir dir;
+  const std::filesystem::path blocked = dir.path() / "not-a-directory";
+  std::fclose(std::fopen(blocked.c_str(), "w"));
+  SqlService unmakeable(blocked / "com.brantwell.kelvora");
+  EXPECT_EQ(call(unmakeable, &SqlService::load, {{"db", "sqlite:kelvora.db"}}).error(), "Couldn't create app config dir");
 }
 
 }  // namespace
