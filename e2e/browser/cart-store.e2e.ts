@@ -1,0 +1,151 @@
+import { mkdtemp, rm, writeFile } from "node:fs/promises";
+import { tmpdir } from "node:os";
+import path from "node:path";
+import { build } from "esbuild";
+import type { Browser, Page } from "playwright-core";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { launchChromium } from "../lib/chromium";
+import { startStaticServer, type StaticServer } from "../lib/static-server";
+
+const STORAGE_KEY = "pos-cart-storage";
+const OWED_WITH_QUANTITIES = "Only 3 in stock. 2 will be recorded as owed until stock is received.";
+const OWED_WITHOUT_QUANTITIES = "More than the recorded stock. The extra will be recorded as owed.";
+
+// The cart page is bundled into a scratch folder for this test only; it never enters the product build.
+async function bundleCartPage(): Promise<string> {
+  const dir = await mkdtemp(path.join(tmpdir(), "kelvora-cart-page-"));
+  await build({
+    entryPoints: [path.join(import.meta.dirname, "cart-page/cart-page.tsx")],
+    bundle: true,
+    format: "esm",
+    jsx: "automatic",
+    outfile: path.join(dir, "cart-page.js"),
+    define: { "process.env.NODE_ENV": '"production"' },
+    logLevel: "error",
+  });
+  await writeFile(
+    path.join(dir, "index.html"),
+    '<!doctype html><html><head><meta charset="utf-8"><title>cart</title></head>' +
+      '<body><div id="root"></div><script type="module" src="/cart-page.js"></script></body></html>',
+  );
+  return dir;
+}
+
+type CartView = {
+  lines: { id: string; quantity: number; unit_price: number; subtotal: number }[];
+  discount: number;
+  discountType: string;
+  redeemedOption: unknown;
+  isResellerSale: boolean;
+  markupType: string | null;
+  subtotal: number;
+  calculatedDiscount: number;
+  tax: number;
+  total: number;
+};
+
+async function readCart(page: Page): Promise<CartView> {
+  return JSON.parse((await page.getByTestId("cart-state").textContent()) ?? "null");
+}
+
+async function savedCart(page: Page) {
+  return page.evaluate((key) => JSON.parse(window.localStorage.getItem(key) ?? "null")?.state, STORAGE_KEY);
+}
+
+describe("the till's cart in the browser", () => {
+  let root: string;
+  let server: StaticServer;
+  let browser: Browser;
+
+  beforeAll(async () => {
+    root = await bundleCartPage();
+    server = await startStaticServer({ root });
+    browser = await launchChromium();
+  });
+  afterAll(async () => {
+    await browser?.close();
+    await server?.close();
+    if (root) await rm(root, { recursive: true, force: true });
+  });
+
+  async function openCart(query: string): Promise<Page> {
+    const page = await (await browser.newContext()).newPage();
+    const errors: string[] = [];
+    page.on("pageerror", (error) => errors.push(error.message));
+    await page.goto(`${server.url}/?${query}`);
+    await page.getByTestId("cart-state").waitFor();
+    expect(errors).toEqual([]);
+    return page;
+  }
+
+  it("keeps all six fields of the cart across a reload", async () => {
+    const page = await openCart("oversell=0");
+    await page.evaluate(() => {
+      const [amox, zinc] = window.products;
+      window.cart.addToCart(amox);
+      window.cart.addToCart(zinc);
+      window.cart.updateQuantity(zinc.id, 3);
+      window.cart.setIsResellerSale(true);
+      window.cart.setMarkupType("reseller");
+      window.cart.redeemReward({ id: "r-1", label: "Loyal customer", points_cost: 150, discount_value: 100 });
+    });
+    const before = await readCart(page);
+    expect(before).toMatchObject({
+      subtotal: 1800,
+      calculatedDiscount: 100,
+      tax: 127.5,
+      total: 1827.5,
+      redeemedOption: { id: "r-1", label: "Loyal customer", pointsCost: 150, discountValue: 100 },
+      isResellerSale: true,
+      markupType: "reseller",
+    });
+    expect(Object.keys(await savedCart(page)).sort()).toEqual(
+      ["cart", "discount", "discountType", "isResellerSale", "markupType", "redeemedOption"],
+    );
+
+    await page.reload();
+    await page.getByTestId("cart-state").waitFor();
+    expect(await readCart(page)).toEqual(before);
+
+    // A percentage discount typed by hand replaces the reward and survives a reload as well.
+    await page.evaluate(() => {
+      window.cart.setDiscountType("percentage");
+      window.cart.setDiscount(10);
+    });
+    await page.reload();
+    await page.getByTestId("cart-state").waitFor();
+    expect(await readCart(page)).toMatchObject({
+      discount: 10,
+      discountType: "percentage",
+      redeemedOption: null,
+      calculatedDiscount: 180,
+      tax: 121.5,
+      total: 1741.5,
+    });
+    await page.context().close();
+  });
+
+  it.each([
+    ["may see quantities", "quantities=1", OWED_WITH_QUANTITIES],
+    ["may not see quantities", "quantities=0", OWED_WITHOUT_QUANTITIES],
+  ])("warns once about owed stock when the cashier %s", async (_, query, warning) => {
+    const page = await openCart(`oversell=1&${query}`);
+    await page.evaluate(() => {
+      const [amox] = window.products;
+      window.cart.addToCart(amox);
+      window.cart.updateQuantity(amox.id, 2);
+    });
+    await expect(page.getByText(/recorded as owed/).count()).resolves.toBe(0);
+
+    await page.evaluate(() => window.cart.updateQuantity(window.products[0].id, 5));
+    await page.getByText(warning).waitFor();
+    await page.evaluate(() => window.cart.updateQuantity(window.products[0].id, 6));
+    expect((await readCart(page)).lines[0]).toMatchObject({ quantity: 6, subtotal: 3600 });
+    await expect(page.getByText(/recorded as owed/).count()).resolves.toBe(1);
+
+    await page.reload();
+    await page.getByTestId("cart-state").waitFor();
+    expect((await readCart(page)).lines[0].quantity).toBe(6);
+    await page.context().close();
+  });
+});
