@@ -2,7 +2,6 @@ import { describe, expect, it } from "vitest";
 import {
   buildNewCartItem,
   buildNewServiceCartItem,
-  indexProducts,
   repriceCartFromCatalog,
   resetToListPrices,
   withUnitPrice,
@@ -86,7 +85,7 @@ describe("repricing from the catalog", () => {
 
   it("gives back the same cart when nothing moved beyond a tenth of a cent", () => {
     const cart = [line(), buildNewServiceCartItem({ id: "s-1", name: "scan", price: 50 })];
-    const catalog = indexProducts([product({ unit_price: 100.0004, cost_price: 60.0009 }), product({ id: "s-1", unit_price: 1 })]);
+    const catalog = [product({ unit_price: 100.0004, cost_price: 60.0009 }), product({ id: "s-1", unit_price: 1 })];
     expect(repriceCartFromCatalog(cart, catalog).cart).toBe(cart);
   });
 

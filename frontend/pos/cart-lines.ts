@@ -90,10 +90,15 @@ export function resetToListPrices(lines: readonly CartLine[]): CartLine[] {
   return lines.map((line) => priced({ ...line, unit_price: line.original_unit_price }));
 }
 
-export type ProductLookup = ReadonlyMap<string, CartProduct>;
-
-export function indexProducts(products: readonly CartProduct[]): ProductLookup {
-  return new Map(products.map((product) => [product.id, product]));
+/**
+ * The catalog rows of the given product ids. A single pass over the list with a small set of wanted
+ * ids: far cheaper than indexing a list of tens of thousands of products for a cart of a few hundred.
+ */
+function productsById(products: readonly CartProduct[], ids: ReadonlySet<string>): Map<string, CartProduct> {
+  const found = new Map<string, CartProduct>();
+  if (ids.size === 0) return found;
+  for (const product of products) if (ids.has(product.id)) found.set(product.id, product);
+  return found;
 }
 
 export interface RepriceResult {
@@ -107,8 +112,8 @@ export interface RepriceResult {
  * Brings the lines up to the catalog's current list price and cost. A markup or price cut on a line
  * is kept on top of the new list price. Service lines and products missing from the catalog stay.
  */
-export function repriceCartFromCatalog(lines: CartLine[], products: ProductLookup | readonly CartProduct[]): RepriceResult {
-  const lookup = products instanceof Map ? (products as ProductLookup) : indexProducts(products as readonly CartProduct[]);
+export function repriceCartFromCatalog(lines: CartLine[], products: readonly CartProduct[]): RepriceResult {
+  const lookup = productsById(products, new Set(lines.filter((line) => !isServiceLine(line)).map(lineProductId)));
   const repricedNames: string[] = [];
   let changed = false;
   const cart = lines.map((line) => {

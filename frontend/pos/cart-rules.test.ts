@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { buildNewCartItem, indexProducts } from "./cart-lines";
+import { buildNewCartItem } from "./cart-lines";
 import { product } from "./test-fixtures";
 import { addProductToCart, addServiceToCart, changeCartQuantity, removeCartLine, undoRemoval, type CartRuleContext } from "./cart-rules";
 import type { CartProduct } from "./cart-types";
@@ -8,7 +8,7 @@ function rules(products: CartProduct[], overrides: Partial<CartRuleContext> = {}
   return {
     allowSaleWithoutStock: false,
     canSeeQuantities: true,
-    products: indexProducts(products),
+    products,
     displayName: (name) => name.toUpperCase(),
     ...overrides,
   };

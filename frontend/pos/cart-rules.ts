@@ -8,7 +8,6 @@ import {
   buildNewCartItem,
   buildNewServiceCartItem,
   withQuantity,
-  type ProductLookup,
 } from "./cart-lines";
 import { isServiceLine, type AddToCartOptions, type CartLine, type CartProduct, type CartService } from "./cart-types";
 import { formatBackorderWarning, formatInsufficientStock } from "./stock-wording";
@@ -31,8 +30,8 @@ export interface CartChange {
 export interface CartRuleContext {
   allowSaleWithoutStock: boolean;
   canSeeQuantities: boolean;
-  /** The till's product list by id. */
-  products: ProductLookup;
+  /** The till's product list. */
+  products: readonly CartProduct[];
   /** A name as the store shows it. */
   displayName: (name: string) => string;
 }
@@ -61,7 +60,7 @@ export function changeCartQuantity(cart: CartLine[], id: string, quantity: numbe
   if (isServiceLine(line)) return { cart: replaceLine(cart, withQuantity(line, quantity)) };
 
   let notice: CartNotice | undefined;
-  const product = context.products.get(line.id);
+  const product = context.products.find((candidate) => candidate.id === line.id);
   const stock = product?.stock ?? 0;
   if (product && quantity > stock && !line.is_spot_sourced) {
     if (!context.allowSaleWithoutStock) {

@@ -9,7 +9,7 @@
 import { useEffect, useMemo } from "react";
 import { useShallow } from "zustand/react/shallow";
 import { calculateCartTotals, type DiscountType } from "./cart-math";
-import { indexProducts, repriceCartFromCatalog, resetToListPrices, withUnitPrice } from "./cart-lines";
+import { repriceCartFromCatalog, resetToListPrices, withUnitPrice } from "./cart-lines";
 import { showCartNotice } from "./cart-notices";
 import {
   addProductToCart,
@@ -42,7 +42,6 @@ export function usePOSCart(products: readonly CartProduct[]) {
   const state = usePOSCartStore(useShallow((saved) => saved));
   const { cart, discount, discountType, redeemedOption } = state;
 
-  const lookup = useMemo(() => indexProducts(products), [products]);
   const totals = useMemo(
     () => calculateCartTotals(cart, discount, discountType, settings.vatRate),
     [cart, discount, discountType, settings.vatRate],
@@ -52,16 +51,16 @@ export function usePOSCart(products: readonly CartProduct[]) {
     () => ({
       allowSaleWithoutStock: settings.allowSaleWithoutStock,
       canSeeQuantities: settings.canSeeQuantities,
-      products: lookup,
+      products,
       displayName: (name) => displayName(name, settings.uppercaseDisplay),
     }),
-    [settings.allowSaleWithoutStock, settings.canSeeQuantities, settings.uppercaseDisplay, lookup],
+    [settings.allowSaleWithoutStock, settings.canSeeQuantities, settings.uppercaseDisplay, products],
   );
 
   useEffect(() => {
-    if (lookup.size === 0) return;
+    if (products.length === 0) return;
     const current = getState().cart;
-    const { cart: repriced, repricedNames } = repriceCartFromCatalog(current, lookup);
+    const { cart: repriced, repricedNames } = repriceCartFromCatalog(current, products);
     if (repriced === current) return;
     setState({ cart: repriced });
     if (repricedNames.length > 0) {
@@ -70,7 +69,7 @@ export function usePOSCart(products: readonly CartProduct[]) {
         text: `Price updated from the catalog: ${repricedNames.map(context.displayName).join(", ")}`,
       });
     }
-  }, [lookup, cart, context]);
+  }, [products, cart, context]);
 
   useEffect(() => {
     if (redeemedOption && !settings.loyaltyProgramEnabled) clearRedemption();
