@@ -8,8 +8,10 @@ import { create } from "zustand";
 import { createJSONStorage, persist, type StateStorage } from "zustand/middleware";
 import type { CartLine, MarkupType, POSCartState, RedeemedReward } from "./cart-types";
 import type { DiscountType } from "./cart-math";
+import { readRaw, removeKey, writeRaw } from "../foundation/storage/browser-storage";
+import { STORAGE_KEYS } from "../foundation/storage/keys";
 
-export const POS_CART_STORAGE_KEY = "pos-cart-storage";
+export const POS_CART_STORAGE_KEY = STORAGE_KEYS.posCart;
 
 export const EMPTY_POS_CART: POSCartState = {
   cart: [],
@@ -20,38 +22,7 @@ export const EMPTY_POS_CART: POSCartState = {
   markupType: null,
 };
 
-function browserStorage(): Storage | undefined {
-  try {
-    return typeof window === "undefined" ? undefined : window.localStorage;
-  } catch {
-    return undefined;
-  }
-}
-
-/** Local storage that never throws: no storage reads as nothing saved, a failed write is logged. */
-const neverThrowingStorage: StateStorage = {
-  getItem: (key) => {
-    try {
-      return browserStorage()?.getItem(key) ?? null;
-    } catch {
-      return null;
-    }
-  },
-  setItem: (key, value) => {
-    try {
-      browserStorage()?.setItem(key, value);
-    } catch (error) {
-      console.error(`Failed to persist ${key}`, error);
-    }
-  },
-  removeItem: (key) => {
-    try {
-      browserStorage()?.removeItem(key);
-    } catch {
-      // Nothing to undo: the key is gone or storage is unavailable.
-    }
-  },
-};
+const neverThrowingStorage: StateStorage = { getItem: readRaw, setItem: writeRaw, removeItem: removeKey };
 
 const isRecord = (value: unknown): value is Record<string, unknown> => typeof value === "object" && value !== null;
 
