@@ -69,7 +69,8 @@ build_frontend() {
     echo "front end up to date"
     return 0
   fi
-  npx next build frontend
+  # The browser build's SQLite engine fetches its WebAssembly file from the site root.
+  npx next build frontend && cp node_modules/sql.js/dist/sql-wasm-browser.wasm frontend/out/
 }
 
 build_native() {

@@ -5,6 +5,7 @@
 // outside every service so that they keep working when a service fails.
 import { Tooltip } from "radix-ui";
 import type { ReactNode } from "react";
+import { QueryProvider } from "../query/query-provider";
 import { DesktopTitleBar } from "./desktop-title-bar";
 import { ErrorBoundary } from "./error-boundary";
 import { GlobalErrorListener } from "./global-error-listener";
@@ -23,8 +24,10 @@ export function AppFrame({ children }: { children: ReactNode }) {
         <ErrorBoundary>
           <GlobalErrorListener>
             <Tooltip.Provider delayDuration={1000}>
-              {children}
-              <Toaster />
+              <QueryProvider>
+                {children}
+                <Toaster />
+              </QueryProvider>
             </Tooltip.Provider>
           </GlobalErrorListener>
         </ErrorBoundary>

@@ -1,0 +1,58 @@
+import type { Browser, Page } from "playwright-core";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { launchChromium } from "../lib/chromium";
+import { startStaticServer, type StaticServer } from "../lib/static-server";
+
+// The browser build's database: SQLite compiled for the browser, its image kept in IndexedDB.
+describe("local database in the browser", () => {
+  let server: StaticServer;
+  let browser: Browser;
+
+  beforeAll(async () => {
+    server = await startStaticServer();
+    browser = await launchChromium();
+  });
+  afterAll(async () => {
+    await browser?.close();
+    await server?.close();
+  });
+
+  async function open(page: Page): Promise<void> {
+    await page.goto(`${server.url}/`);
+    await page.waitForFunction(() => typeof (window as { diagnoseLegacySchema?: unknown }).diagnoseLegacySchema === "function");
+  }
+
+  const savedImageSize = (page: Page) =>
+    page.evaluate(
+      () =>
+        new Promise<number | null>((resolve, reject) => {
+          const request = indexedDB.open("keyval-store");
+          request.onerror = () => reject(request.error);
+          request.onsuccess = () => {
+            const read = request.result.transaction("keyval").objectStore("keyval").get("kelvora_db");
+            read.onsuccess = () => resolve(read.result ? (read.result as Uint8Array).byteLength : null);
+            read.onerror = () => reject(read.error);
+          };
+        }),
+    );
+
+  it("creates the schema on first use, saves its image and opens it again after a reload", async () => {
+    const context = await browser.newContext();
+    const page = await context.newPage();
+    await open(page);
+    const diagnosis = await page.evaluate(() =>
+      (window as unknown as { diagnoseLegacySchema(): Promise<{ clean: boolean }> }).diagnoseLegacySchema(),
+    );
+    expect(diagnosis.clean).toBe(true);
+    await expect.poll(() => savedImageSize(page)).toBeGreaterThan(100_000);
+    expect(await page.evaluate(() => localStorage.getItem("kelvora_cleared_legacy_v2"))).toBe("true");
+
+    await page.reload();
+    await open(page);
+    const again = await page.evaluate(() =>
+      (window as unknown as { diagnoseLegacySchema(): Promise<{ clean: boolean }> }).diagnoseLegacySchema(),
+    );
+    expect(again.clean).toBe(true);
+    await context.close();
+  });
+});
