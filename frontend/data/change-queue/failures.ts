@@ -1,0 +1,99 @@
+/**
+ * A refused delivery: the queue row backs off (30 s doubling to at most an hour) and, once it has
+ * failed five times or was refused before sending, is reported once. Crash records that cannot be
+ * delivered are dropped at that point; a user's own feedback stays queued.
+ *
+ * Reporting goes through the crash log, which registers itself here; until it does, stuck rows
+ * are written to the console.
+ */
+import { execute, query } from "../db";
+import { CRASH_REPORT_TABLE } from "./crash-rows";
+import type { QueueRow } from "./queue-rows";
+
+export const REPORTED_PREFIX = "[REPORTED] ";
+export const STUCK_RETRY_COUNT = 5;
+const BASE_DELAY_MS = 30_000;
+const MAX_DELAY_MS = 3_600_000;
+const MAX_ERROR_LENGTH = 300;
+
+export interface SyncFailureReporter {
+  /** Offline, read-only and signed-out conditions that are part of normal life and never reported. */
+  isExpectedSyncNoise(error: unknown): boolean;
+  /** The crash log: a crash row, telemetry and the error-tracking service. */
+  logCrash(message: string, options: { fatal: boolean; context: Record<string, unknown> }): unknown;
+  /** Straight to the error-tracking service, for stuck crash rows that must not queue another crash row. */
+  captureMessage(message: string, scope: { tags: Record<string, string>; extra: Record<string, unknown> }): unknown;
+}
+
+const consoleReporter: SyncFailureReporter = {
+  isExpectedSyncNoise: () => false,
+  logCrash: (message, options) => console.error(message, options.context),
+  captureMessage: () => undefined,
+};
+
+let reporter: SyncFailureReporter = consoleReporter;
+
+/** The crash log registers its reporting here (one slot; null restores the console). */
+export function registerSyncFailureReporter(next: SyncFailureReporter | null): void {
+  reporter = next ?? consoleReporter;
+}
+
+/** Delay before the next attempt after `attempts` failures. */
+export function retryDelayMs(attempts: number): number {
+  return Math.min(BASE_DELAY_MS * 2 ** (attempts - 1), MAX_DELAY_MS);
+}
+
+export function cutErrorText(text: string): string {
+  return text.length > MAX_ERROR_LENGTH ? `${text.slice(0, MAX_ERROR_LENGTH)}…[truncated]` : text;
+}
+
+async function isCrashRecordOrGone(recordId: string): Promise<boolean> {
+  const [row] = await query<{ type: string | null; fingerprint: string | null }>(
+    "SELECT type, fingerprint FROM feedback WHERE id = ?",
+    [recordId],
+  );
+  return !row || (row.type === "bug" && row.fingerprint !== null);
+}
+
+async function report(row: QueueRow, attempts: number, cutText: string, errorText: string, reportNow: boolean) {
+  const message = `Sync item stuck after ${attempts} attempts on ${row.table_name}/${row.record_id}: ${cutText}`;
+  if (reporter.isExpectedSyncNoise(errorText)) return;
+  if (row.table_name === CRASH_REPORT_TABLE) {
+    if (reportNow) {
+      console.error(message);
+      reporter.captureMessage(message, { tags: { area: "sync", table: CRASH_REPORT_TABLE }, extra: { recordId: row.record_id } });
+    }
+    if (await isCrashRecordOrGone(row.record_id)) {
+      await execute("DELETE FROM _sync_queue WHERE id = ?", [row.id]);
+      await execute("UPDATE feedback SET _synced = 1 WHERE id = ?", [row.record_id]);
+    }
+    return;
+  }
+  await reporter.logCrash(message, { fatal: false, context: { area: "sync", table: row.table_name, recordId: row.record_id } });
+}
+
+/** Records one failed delivery of a queue row. */
+export async function recordSyncFailure(queueId: number, errorText: string, forceReport = false): Promise<void> {
+  const [row] = await query<QueueRow>("SELECT * FROM _sync_queue WHERE id = ?", [queueId]);
+  if (!row) return;
+  const attempts = Number(row.retry_count ?? 0) + 1;
+  const nextRetryAt = new Date(Date.now() + retryDelayMs(attempts)).toISOString();
+  const alreadyReported = (row.last_error ?? "").startsWith("[REPORTED]");
+  const reportable = forceReport || attempts >= STUCK_RETRY_COUNT;
+  const reportNow = reportable && !alreadyReported;
+  const crashRow = reportable && row.table_name === CRASH_REPORT_TABLE;
+  const cutText = cutErrorText(errorText);
+  const lastError = alreadyReported || reportNow ? REPORTED_PREFIX + cutText : cutText;
+  await execute("UPDATE _sync_queue SET retry_count = ?, next_retry_at = ?, last_error = ? WHERE id = ?", [
+    attempts,
+    nextRetryAt,
+    lastError,
+    queueId,
+  ]);
+  if (!reportNow && !crashRow) return;
+  try {
+    await report(row, attempts, cutText, errorText, reportNow);
+  } catch (error) {
+    console.error("Failed to report stuck sync item", error);
+  }
+}

@@ -1,0 +1,87 @@
+/**
+ * Rows of `_sync_queue`: one per local change waiting for the cloud. The record writes add them
+ * inside the transaction of the change; an UPDATE folds into the record's single pending UPDATE.
+ */
+import { execute, query } from "../db";
+import { logDataError } from "../log";
+
+export type SyncOperation = "INSERT" | "UPDATE" | "DELETE";
+
+export type QueueRow = {
+  id: number;
+  table_name: string;
+  record_id: string;
+  operation: SyncOperation;
+  payload: string | null;
+  created_at: string;
+  retry_count: number | null;
+  last_error: string | null;
+  next_retry_at: string | null;
+};
+
+export type QueuePayload = Record<string, unknown>;
+
+export interface NewQueueRow {
+  table: string;
+  recordId: string;
+  operation: SyncOperation;
+  payload: string;
+  createdAt: string;
+  retryCount?: number;
+  nextRetryAt?: string | null;
+}
+
+/** Writes one queue row as given, without folding. */
+export async function insertQueueRow(row: NewQueueRow): Promise<void> {
+  await execute(
+    "INSERT INTO _sync_queue (table_name, record_id, operation, payload, created_at, retry_count, next_retry_at) VALUES (?, ?, ?, ?, ?, ?, ?)",
+    [row.table, row.recordId, row.operation, row.payload, row.createdAt, row.retryCount ?? 0, row.nextRetryAt ?? null],
+  );
+}
+
+function parsePayload(text: string | null): QueuePayload | null {
+  try {
+    const value: unknown = JSON.parse(text ?? "");
+    return value && typeof value === "object" && !Array.isArray(value) ? (value as QueuePayload) : null;
+  } catch {
+    return null;
+  }
+}
+
+/**
+ * Queues a change of one record. An UPDATE of a record whose only queue row is an UPDATE replaces
+ * that row: the old payload with the new keys laid over it, keeping its age and back-off. Anything
+ * else gets a fresh row; the push merges an INSERT with the UPDATE rows behind it.
+ */
+export async function addToSyncQueue(
+  table: string,
+  recordId: string,
+  operation: SyncOperation,
+  payload: QueuePayload,
+): Promise<void> {
+  if (operation === "UPDATE") {
+    const pending = await query<QueueRow>(
+      "SELECT * FROM _sync_queue WHERE table_name = ? AND record_id = ? ORDER BY id",
+      [table, recordId],
+    );
+    if (pending.length === 1 && pending[0].operation === "UPDATE") {
+      const [previous] = pending;
+      const earlier = parsePayload(previous.payload);
+      if (earlier) {
+        await execute("DELETE FROM _sync_queue WHERE id = ?", [previous.id]);
+        await insertQueueRow({
+          table,
+          recordId,
+          operation,
+          payload: JSON.stringify({ ...earlier, ...payload }),
+          createdAt: previous.created_at,
+          retryCount: Number(previous.retry_count ?? 0),
+          nextRetryAt: previous.next_retry_at,
+        });
+        return;
+      }
+      logDataError("[Sync] Failed to collapse queued payload; queueing a new row");
+    }
+  }
+  await insertQueueRow({ table, recordId, operation, payload: JSON.stringify(payload), createdAt: new Date().toISOString() });
+}

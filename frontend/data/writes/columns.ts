@@ -1,0 +1,53 @@
+/**
+ * The schema's own names, the only ones record writes put into statement text. A table must be one
+ * of the schema's tables and every key one of its columns, read once per table from the open
+ * database (the migration pass may have added columns) and kept for as long as that database is.
+ */
+import { getDatabase, query, type DatabaseHandle } from "../db";
+import { SCHEMA_TABLES, type TableName } from "../schema";
+
+const columnsByDatabase = new WeakMap<DatabaseHandle, Map<string, ReadonlySet<string>>>();
+
+export function isSchemaTable(table: string): table is TableName {
+  return (SCHEMA_TABLES as readonly string[]).includes(table);
+}
+
+export function assertSchemaTable(table: string): asserts table is TableName {
+  if (!isSchemaTable(table)) throw new Error(`Unknown table "${table}"`);
+}
+
+/** A double-quoted SQL identifier. */
+export function quoteIdentifier(name: string): string {
+  return `"${name.replaceAll('"', '""')}"`;
+}
+
+async function columnsOf(table: TableName): Promise<ReadonlySet<string>> {
+  const handle = getDatabase();
+  const cache = handle ? columnsByDatabase.get(handle) : undefined;
+  const cached = cache?.get(table);
+  if (cached) return cached;
+  const rows = await query<{ name: string }>("SELECT name FROM pragma_table_info(?)", [table]);
+  const columns = new Set(rows.map((row) => row.name));
+  // A handle appears with the first query; nothing is cached before the database is open.
+  const opened = getDatabase();
+  if (opened && columns.size > 0) {
+    if (!columnsByDatabase.has(opened)) columnsByDatabase.set(opened, new Map());
+    columnsByDatabase.get(opened)!.set(table, columns);
+  }
+  return columns;
+}
+
+/**
+ * Checks the table and every key against the schema and answers the table's quoted name and the
+ * quoted column names in key order. Refuses an unknown table or column with an error naming it.
+ */
+export async function checkedNames(
+  table: string,
+  keys: readonly string[],
+): Promise<{ table: string; columns: string[] }> {
+  assertSchemaTable(table);
+  const known = await columnsOf(table);
+  const unknown = keys.find((key) => !known.has(key));
+  if (unknown !== undefined) throw new Error(`Unknown column "${unknown}" in table ${table}`);
+  return { table: quoteIdentifier(table), columns: keys.map(quoteIdentifier) };
+}

@@ -1,0 +1,237 @@
+/**
+ * The four record writes every business change goes through. Each one stamps the bookkeeping
+ * columns, refuses rows of another store, writes the row, queues the change for the cloud and
+ * audits it, all inside one transaction (the caller's when one is open), then announces the table.
+ *
+ * Table and column names come only from the schema: an unknown table or key is refused before
+ * anything is written, names are quoted, values always travel as parameters, and keys whose value
+ * is `undefined` are left out.
+ */
+import {
+  execute,
+  generateId,
+  getActiveStoreId,
+  isInTransaction,
+  isStoreScopedTable,
+  query,
+  queueTableInvalidation,
+  transaction,
+  type SqlParam,
+  type TableName,
+} from "../db";
+import { addToSyncQueue } from "../change-queue/queue-rows";
+import { logAction } from "./audit";
+import { checkedNames } from "./columns";
+import { deviceHoldsSeveralStores } from "./stores";
+import { movementChange, resolveBatchAfterMovement, type BatchChange } from "./movement-hook";
+import { assertWritable } from "./write-guard";
+
+export const STORE_MISMATCH_MESSAGE = "Cannot modify a record owned by a different store";
+
+export type RecordValues = Record<string, SqlParam | undefined>;
+type Stamped = Record<string, SqlParam>;
+
+export interface WriteOptions {
+  /** The store to stamp and check against instead of the active store. */
+  storeId?: string | null;
+  /** Audit action name in place of the write's own. */
+  action?: string;
+  /** Copied to the audit rows so that the rows of one business operation can be grouped. */
+  correlationId?: string | null;
+}
+
+export interface UpdateOptions extends WriteOptions {
+  /** Extra fields merged into the audit details. */
+  auditDetails?: Record<string, unknown>;
+}
+
+export type SoftDeleteOptions = Omit<WriteOptions, "action">;
+
+const NAMED_TABLES: ReadonlySet<string> = new Set(["products", "categories"]);
+
+function withoutUndefined(values: RecordValues): Stamped {
+  const defined: Stamped = {};
+  for (const [key, value] of Object.entries(values)) if (value !== undefined) defined[key] = value;
+  return defined;
+}
+
+/** Product and category names are stored trimmed and lower-case. */
+function applyNameRule(table: string, values: Stamped): Stamped {
+  if (NAMED_TABLES.has(table) && typeof values.name === "string") values.name = values.name.trim().toLowerCase();
+  return values;
+}
+
+function storeFor(options: { storeId?: string | null }): string | null {
+  return options.storeId ?? getActiveStoreId();
+}
+
+async function runWork<T>(table: string, work: () => Promise<T>): Promise<T> {
+  const result = isInTransaction() ? await work() : await transaction(work);
+  queueTableInvalidation(table);
+  return result;
+}
+
+async function readRow(table: string, id: string, columns: readonly string[]): Promise<Record<string, unknown> | null> {
+  const { table: quoted, columns: quotedColumns } = await checkedNames(table, columns);
+  const [row] = await query(`SELECT ${quotedColumns.join(", ")} FROM ${quoted} WHERE id = ?`, [id]);
+  return row ?? null;
+}
+
+/**
+ * The store claim check: answers the store a store-less row is claimed for, or null when nothing is
+ * claimed; throws when the row belongs to another store.
+ */
+async function claimStore(
+  table: string,
+  row: Record<string, unknown> | null,
+  options: { storeId?: string | null },
+  mayClaim: boolean,
+): Promise<string | null> {
+  if (!row || !isStoreScopedTable(table)) return null;
+  const store = storeFor(options);
+  if (!store) return null;
+  const owner = row.store_id;
+  if (owner === null || owner === undefined) {
+    if (!mayClaim || (await deviceHoldsSeveralStores())) return null;
+    return store;
+  }
+  if (owner !== store) throw new Error(STORE_MISMATCH_MESSAGE);
+  return null;
+}
+
+async function recomputeBatch(batchId: unknown, change: BatchChange, options: WriteOptions): Promise<void> {
+  if (typeof batchId !== "string" || batchId === "") return;
+  const resolved = await resolveBatchAfterMovement(batchId, change);
+  if (!resolved || resolved.quantity === resolved.stored) return;
+  await update("stock_batches", batchId, { quantity: resolved.quantity }, {
+    storeId: options.storeId,
+    correlationId: options.correlationId,
+  });
+}
+
+/** Inserts a stamped row and answers its id. */
+export async function insert(table: TableName, row: RecordValues, options: WriteOptions = {}): Promise<string> {
+  assertWritable();
+  const now = new Date().toISOString();
+  const given = withoutUndefined(row);
+  const id = typeof given.id === "string" && given.id !== "" ? given.id : generateId();
+  const stamped: Stamped = {
+    ...given,
+    id,
+    created_at: given.created_at ?? now,
+    updated_at: now,
+    _version: 1,
+    _synced: 0,
+  };
+  const store = storeFor(options);
+  if (store && isStoreScopedTable(table) && (stamped.store_id === undefined || stamped.store_id === null)) {
+    stamped.store_id = store;
+  }
+  applyNameRule(table, stamped);
+  const keys = Object.keys(stamped);
+  const names = await checkedNames(table, keys);
+
+  return runWork(table, async () => {
+    await execute(
+      `INSERT INTO ${names.table} (${names.columns.join(", ")}) VALUES (${keys.map(() => "?").join(", ")})`,
+      keys.map((key) => stamped[key]),
+    );
+    await addToSyncQueue(table, id, "INSERT", stamped);
+    if (table !== "feedback") {
+      await logAction(options.action ?? "INSERT", table, id, stamped, options.storeId, options.correlationId);
+    }
+    if (table === "stock_movements" && Number(stamped._deleted ?? 0) !== 1) {
+      await recomputeBatch(stamped.stock_batch_id, movementChange(Number(stamped.quantity ?? 0) || 0), options);
+    }
+    return id;
+  });
+}
+
+/**
+ * Updates the given columns of one row. Answers false, and writes, queues and audits nothing, when
+ * no row has that id.
+ */
+export async function update(
+  table: TableName,
+  id: string,
+  changes: RecordValues,
+  options: UpdateOptions = {},
+): Promise<boolean> {
+  assertWritable();
+  const given = withoutUndefined(changes);
+  await checkedNames(table, Object.keys(given));
+
+  return runWork(table, async () => {
+    const current = await readRow(table, id, isStoreScopedTable(table) ? ["_version", "store_id"] : ["_version"]);
+    if (!current) return false;
+    const claimed = await claimStore(table, current, options, true);
+    const stamped: Stamped = {
+      ...given,
+      updated_at: new Date().toISOString(),
+      _version: Number(current._version ?? 0) || 0,
+      _synced: 0,
+    };
+    if (claimed) stamped.store_id = claimed;
+    applyNameRule(table, stamped);
+    const keys = Object.keys(stamped);
+    const names = await checkedNames(table, keys);
+    await execute(`UPDATE ${names.table} SET ${names.columns.map((c) => `${c} = ?`).join(", ")} WHERE id = ?`, [
+      ...keys.map((key) => stamped[key]),
+      id,
+    ]);
+    await addToSyncQueue(table, id, "UPDATE", stamped);
+    if (table !== "feedback") {
+      await logAction(options.action ?? "UPDATE", table, id, { ...stamped, ...options.auditDetails }, options.storeId, options.correlationId);
+    }
+    return true;
+  });
+}
+
+/** Marks a row deleted; a deleted user's e-mail and username are freed for a new account. */
+export async function softDelete(table: TableName, id: string, options: SoftDeleteOptions = {}): Promise<void> {
+  assertWritable();
+  const columns = ["id"];
+  if (isStoreScopedTable(table)) columns.push("store_id");
+  if (table === "stock_movements") columns.push("stock_batch_id", "quantity", "_deleted");
+  if (table === "users") columns.push("email", "username");
+
+  await runWork(table, async () => {
+    const current = await readRow(table, id, columns);
+    const claimed = await claimStore(table, current, options, true);
+    const now = new Date();
+    const changes: Stamped = { _deleted: 1, updated_at: now.toISOString(), _synced: 0 };
+    if (claimed) changes.store_id = claimed;
+    if (table === "users" && current) {
+      const suffix = `_del_${now.getTime()}`;
+      if (typeof current.email === "string") changes.email = current.email + suffix;
+      if (typeof current.username === "string") changes.username = current.username + suffix;
+    }
+    const keys = Object.keys(changes);
+    const names = await checkedNames(table, keys);
+    await execute(`UPDATE ${names.table} SET ${names.columns.map((c) => `${c} = ?`).join(", ")} WHERE id = ?`, [
+      ...keys.map((key) => changes[key]),
+      id,
+    ]);
+    await addToSyncQueue(table, id, "DELETE", claimed ? { id, store_id: claimed } : { id });
+    await logAction("DELETE", table, id, { id }, options.storeId, options.correlationId);
+    if (table === "stock_movements" && current && Number(current._deleted ?? 0) === 0) {
+      await recomputeBatch(current.stock_batch_id, movementChange(Number(current.quantity ?? 0) || 0, false), options);
+    }
+  });
+}
+
+/** Deletes a row outright; only the queued DELETE and the audit row remain of it. */
+export async function remove(table: TableName, id: string, options: WriteOptions = {}): Promise<void> {
+  assertWritable();
+  const names = await checkedNames(table, ["id"]);
+
+  await runWork(table, async () => {
+    const [old] = await query(`SELECT * FROM ${names.table} WHERE id = ?`, [id]);
+    await claimStore(table, old ?? null, options, false);
+    await execute(`DELETE FROM ${names.table} WHERE id = ?`, [id]);
+    await execute("DELETE FROM _sync_queue WHERE table_name = ? AND record_id = ?", [table, id]);
+    await addToSyncQueue(table, id, "DELETE", { id });
+    await logAction(options.action ?? "HARD_DELETE", table, id, old ?? { id }, options.storeId, options.correlationId);
+  });
+}
+
