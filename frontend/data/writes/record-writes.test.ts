@@ -300,11 +300,11 @@ describe.each(ENGINES)("record writes on the %s engine", (engine) => {
     await logAction("LOGIN_FAILED", "users", "u-1", { attempt: 4 });
     await logAction("LOGIN", "users", "u-1");
     await logAction("LOGIN", "users", "u-1");
-    expect((await audits()).map((a) => [a.action, a.occurrence_count])).toEqual([
-      ["LOGIN_FAILED", 3],
-      ["LOGIN_FAILED", 1],
-      ["LOGIN", 1],
-      ["LOGIN", 1],
+    expect(await rows("SELECT action, occurrence_count FROM audit_logs ORDER BY action, occurrence_count")).toEqual([
+      { action: "LOGIN", occurrence_count: 1 },
+      { action: "LOGIN", occurrence_count: 1 },
+      { action: "LOGIN_FAILED", occurrence_count: 1 },
+      { action: "LOGIN_FAILED", occurrence_count: 3 },
     ]);
   });
 
@@ -322,9 +322,9 @@ describe.each(ENGINES)("record writes on the %s engine", (engine) => {
       expect((await rows("SELECT quantity FROM stock_batches"))[0].quantity).toBe(7);
       const batchQueue = (await queue()).filter((q) => q.table_name === "stock_batches");
       expect(batchQueue.map((q) => [q.operation, payload(q).quantity])).toEqual([["UPDATE", 7]]);
-      expect((await audits()).map((a) => [a.table_name, a.correlation_id])).toEqual([
-        ["stock_movements", "sale-1"],
-        ["stock_batches", "sale-1"],
+      expect(await rows("SELECT table_name, correlation_id FROM audit_logs ORDER BY table_name")).toEqual([
+        { table_name: "stock_batches", correlation_id: "sale-1" },
+        { table_name: "stock_movements", correlation_id: "sale-1" },
       ]);
 
       await softDelete("stock_movements", "m-1");
