@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { STORAGE_KEYS } from "@/foundation/storage/keys";
+import { STORAGE_KEYS } from "../../foundation/storage/keys";
 import { execute, query, setActiveStoreId } from "../db";
 import { createTestDatabase, ENGINES, type TestDatabase } from "../testing/test-database";
 import { insert, remove, softDelete } from "../writes";

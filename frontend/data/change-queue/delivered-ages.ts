@@ -2,8 +2,8 @@
  * How old queued edits were when the cloud accepted them: a small histogram in browser storage,
  * drained by the push into its queue report and only peeked at by the device report.
  */
-import { STORAGE_KEYS } from "@/foundation/storage/keys";
-import { readRaw, removeKey, writeRaw } from "@/foundation/storage/browser-storage";
+import { STORAGE_KEYS } from "../../foundation/storage/keys";
+import { readRaw, removeKey, writeRaw } from "../../foundation/storage/browser-storage";
 import { query } from "../db";
 
 export interface DeliveredAges {

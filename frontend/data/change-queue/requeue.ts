@@ -2,8 +2,8 @@
  * Queueing again what lost its queue row: unsynced, live rows that no queue row names. Run once per
  * device after the database opens, and on demand by support.
  */
-import { STORAGE_KEYS } from "@/foundation/storage/keys";
-import { readRaw, writeRaw } from "@/foundation/storage/browser-storage";
+import { STORAGE_KEYS } from "../../foundation/storage/keys";
+import { readRaw, writeRaw } from "../../foundation/storage/browser-storage";
 import { isInTransaction, query, transaction } from "../db";
 import { assertSchemaTable, quoteIdentifier } from "../writes/columns";
 import { insertQueueRow } from "./queue-rows";

@@ -3,7 +3,7 @@
  * statements; screens add rows for events without a data change (sign-in, PIN change and the like).
  * Repeats of a dedupable action fold into the pending row and raise its occurrence count.
  */
-import { isDedupableAuditAction } from "@/foundation/audit/audit-actions";
+import { isDedupableAuditAction } from "../../foundation/audit/audit-actions";
 import { execute, generateId, getActiveStoreId, getCurrentUserId, getDatabase, isInTransaction, query, transaction } from "../db";
 import { insertQueueRow, type QueueRow } from "../change-queue/queue-rows";
 import { logDataError } from "../log";
