@@ -29,7 +29,8 @@ export function withUnitPrice(line: CartLine, price: number): CartLine {
   return priced({ ...line, unit_price: Math.max(price, 0) });
 }
 
-function sourcingFields(config: Omit<SpotSourcingConfig, "isSpotSourced">, fallback: Pick<CartLine, "cost_price"> & Partial<CartLine>) {
+/** The sourcing fields of a spot-sourced line: the config's, else the line's, else the defaults. */
+function sourcingFields(config: Omit<SpotSourcingConfig, "isSpotSourced">, fallback: CartLine) {
   return {
     is_spot_sourced: true,
     sourcing_cost: config.sourcingCost ?? fallback.sourcing_cost ?? fallback.cost_price ?? 0,

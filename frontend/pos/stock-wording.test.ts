@@ -40,7 +40,7 @@ describe("stock levels", () => {
 });
 
 describe("shortage and owed-stock texts", () => {
-  it.each([
+  const texts: [actual: string, expected: string][] = [
     [formatInsufficientStock(3, true), "Insufficient stock — only 3 units available"],
     [formatInsufficientStock(1, true), "Insufficient stock — only 1 unit available"],
     [formatInsufficientStock(0, true), "Insufficient stock — only 0 units available"],
@@ -56,7 +56,8 @@ describe("shortage and owed-stock texts", () => {
       describeOwedSettlement(6, 2, false),
       "Some of this was already sold before the delivery and is taken off what goes on the shelf.",
     ],
-  ])("%j", (text, expected) => {
-    expect(text).toBe(expected);
+  ];
+  it.each(texts.map(([actual, expected]) => [expected, actual]))("reads %j", (expected, actual) => {
+    expect(actual).toBe(expected);
   });
 });
