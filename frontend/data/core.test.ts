@@ -86,6 +86,10 @@ describe.each(ENGINES)("database core on the %s engine", (engine) => {
     expect(await query("SELECT 1")).toEqual([]);
     vi.spyOn(test.env, engine === "host" ? "loadHostDatabase" : "loadBrowserEngine").mockRejectedValueOnce(failure);
     await expect(insertCustomer("c1")).rejects.toBe(failure);
+    vi.spyOn(test.env, engine === "host" ? "loadHostDatabase" : "loadBrowserEngine").mockRejectedValueOnce(failure);
+    const body = vi.fn(async () => insertCustomer("c2"));
+    await expect(transaction(body)).rejects.toBe(failure);
+    expect(body).not.toHaveBeenCalled();
 
     expect(await query("SELECT 1 AS one")).toEqual([{ one: 1 }]);
     expect(getDatabase()).not.toBeNull();

@@ -115,11 +115,18 @@ export function createDatabaseCore(env: DatabaseEnvironment) {
     const image = await env.browser.readImage();
     let database: BrowserDatabase;
     if (image) {
+      let saved: BrowserDatabase | null = null;
       try {
-        database = new engine.Database(image);
-        database.exec(SCHEMA_SQL);
+        saved = new engine.Database(image);
+        saved.exec(SCHEMA_SQL);
+        database = saved;
       } catch (error) {
         logDataError("[DB] Failed to load saved data, starting fresh", error);
+        try {
+          saved?.close();
+        } catch {
+          // nothing more to free
+        }
         await env.browser.keepUnreadableImage(image);
         database = openFresh(engine);
       }
