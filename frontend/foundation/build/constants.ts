@@ -33,6 +33,8 @@ export const DOWNLOAD_URL = withoutTrailingSlash(
 export const UPDATER_JSON_URL = `${DOWNLOAD_URL}/updater.json`;
 export const SUPPORT_EMAIL = setting(process.env.NEXT_PUBLIC_KELVORA_SUPPORT_EMAIL, "support@kelvora.app");
 export const SYSTEM_EMAIL = setting(process.env.NEXT_PUBLIC_KELVORA_SYSTEM_EMAIL, "system@kelvora.app");
+/** The error-tracking service's ingest address (DSN); empty keeps the client off. */
+export const ERROR_TRACKING_DSN = setting(process.env.NEXT_PUBLIC_KELVORA_ERROR_TRACKING_DSN, "");
 
 export const RECEIPT_FOOTER_DEFAULT = "Thank you for your patronage!";
 

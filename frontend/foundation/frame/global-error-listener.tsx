@@ -5,6 +5,7 @@
 import { useEffect, type ReactNode } from "react";
 import { BUILD_SHA } from "../build/constants";
 import { isChunkLoadError, shouldReloadForChunkError } from "./chunk-load-recovery";
+import { initErrorTracking } from "../crash-log";
 import { reportFatalError } from "./crash-reporting";
 import { errorText } from "./error-text";
 import { reloadDocument } from "./navigation";
@@ -23,6 +24,7 @@ export function handleWindowError(value: unknown, source: string): void {
 
 export function GlobalErrorListener({ children }: { children: ReactNode }) {
   useEffect(() => {
+    initErrorTracking();
     const onError = (event: ErrorEvent) => handleWindowError(event.error ?? event.message, "window.error");
     const onRejection = (event: PromiseRejectionEvent) => handleWindowError(event.reason, "unhandledrejection");
     window.addEventListener("error", onError);
