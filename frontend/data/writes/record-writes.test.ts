@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { execute, query, setActiveStoreId, setCurrentUser, transaction } from "../db";
+import { execute, query, registerInvalidateTablesFn, setActiveStoreId, setCurrentUser, transaction } from "../db";
 import { createTestDatabase, ENGINES, type TestDatabase } from "../testing/test-database";
 import {
   insert,
@@ -123,7 +123,7 @@ describe.each(ENGINES)("record writes on the %s engine", (engine) => {
     expect((await queue()).map((q) => q.table_name)).toEqual(["customers", "audit_logs", "feedback"]);
   });
 
-  it("updates with stamped changes and merged audit details, and reports a missing row as unchanged", async () => {
+  it("updates with stamped changes and merged audit details, and reports a missing row as unchanged and unannounced", async () => {
     await syncedProduct("p-1", "store-a");
     expect(await update("products", "p-1", { name: " IBUPROFEN", reorder_level: 5, barcode: undefined }, { auditDetails: { reason: "typo" } })).toBe(true);
 
@@ -137,17 +137,25 @@ describe.each(ENGINES)("record writes on the %s engine", (engine) => {
     expect(JSON.parse(String(audit.details))).toMatchObject({ name: "ibuprofen", reason: "typo" });
 
     const before = await counts();
+    const announced: string[][] = [];
+    registerInvalidateTablesFn((tables) => announced.push(tables));
     expect(await update("products", "no-such-id", { reorder_level: 1 })).toBe(false);
     expect(await counts()).toEqual(before);
+    expect(announced).toEqual([]);
+    await update("products", "p-1", { reorder_level: 6 });
+    expect(announced).toEqual([["products"]]);
   });
 
   it.each([
-    { stores: ["store-a"], expected: "store-a" },
-    { stores: ["store-a", "store-b"], expected: null },
-  ])("claims a store-less row only on a device with one store ($stores)", async ({ stores, expected }) => {
+    { write: "update", stores: ["store-a"], expected: "store-a" },
+    { write: "update", stores: ["store-a", "store-b"], expected: null },
+    { write: "softDelete", stores: ["store-a"], expected: "store-a" },
+    { write: "softDelete", stores: ["store-a", "store-b"], expected: null },
+  ])("$write claims a store-less row only on a device with one store ($stores)", async ({ write, stores, expected }) => {
     await addStores(...stores.filter((s) => s !== "store-a"));
     await syncedProduct("p-1", null);
-    await update("products", "p-1", { reorder_level: 2 });
+    if (write === "update") await update("products", "p-1", { reorder_level: 2 });
+    else await softDelete("products", "p-1");
     expect((await rows("SELECT store_id FROM products"))[0].store_id).toBe(expected);
     expect(payload((await queue())[0]).store_id).toBe(expected ?? undefined);
   });

@@ -65,9 +65,10 @@ function storeFor(options: { storeId?: string | null }): string | null {
   return options.storeId ?? getActiveStoreId();
 }
 
+/** Runs the work in the open transaction or a new one, then announces the table unless the work answers false (nothing written). */
 async function runWork<T>(table: string, work: () => Promise<T>): Promise<T> {
   const result = isInTransaction() ? await work() : await transaction(work);
-  queueTableInvalidation(table);
+  if (result !== false) queueTableInvalidation(table);
   return result;
 }
 
