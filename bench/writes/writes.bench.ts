@@ -2,13 +2,30 @@
  * Cost of one record write. Inserts products through `insert` (row, queue row, audit row and the
  * audit's queue row) inside one transaction, and the same four rows as plain INSERTs inside one
  * transaction, on the browser engine (sql.js) and on the host's SQL service rules (the Node
- * stand-in used by the tests, one JSON round trip per statement). Aim: within 3x of the plain rows.
- * Run: npx tsx bench/writes/writes.bench.ts
+ * stand-in used by the tests, one JSON round trip per statement), over a new database and, under
+ * the host rules, over the seeded store database of bench/seed. Every timed transaction is rolled
+ * back, so the seed stays as it was. Aim: within 3x of the plain rows.
+ * Run: scripts/bench writes   (seeds build/bench/seed/kelvora.db first when missing)
  */
+import fs from "node:fs";
+import path from "node:path";
 import { performance } from "node:perf_hooks";
-import { execute, generateId, initDatabase, setActiveStoreId, setCurrentUser, transaction } from "../../frontend/data/db";
-import { createTestDatabase, ENGINES, type EngineName } from "../../frontend/data/testing/test-database";
+import initSqlJs from "sql.js";
+import { DATABASE_URL } from "../../frontend/data/core";
+import {
+  configureDatabaseEnvironment,
+  execute,
+  generateId,
+  initDatabase,
+  setActiveStoreId,
+  setCurrentUser,
+  transaction,
+} from "../../frontend/data/db";
+import { loadHostDatabase } from "../../frontend/data/engines/host-sql";
+import { createNodeHostSql } from "../../frontend/data/testing/node-host-sql";
+import { createMemoryPersistence, createTestDatabase, ENGINES, type EngineName } from "../../frontend/data/testing/test-database";
 import { insert } from "../../frontend/data/writes";
+import { DEFAULT_SEED_FILE, seedDatabase } from "../seed/seed.bench";
 
 const WRITES = 2000;
 const ROUNDS = 3;
@@ -18,67 +35,106 @@ function productRow(i: number) {
   return { name: `product ${i}`, barcode: `6150000${i}`, selling_price: 150 + i, markup_percentage: 20, reorder_level: 5 };
 }
 
+const ROLLBACK = new Error("rolled back on purpose");
+
+/** Times the body inside one transaction, then rolls it back. */
+async function timedAndRolledBack(body: () => Promise<void>): Promise<number> {
+  let ms = 0;
+  try {
+    await transaction(async () => {
+      const started = performance.now();
+      await body();
+      ms = performance.now() - started;
+      throw ROLLBACK;
+    });
+  } catch (error) {
+    if (error !== ROLLBACK) throw error;
+  }
+  return ms;
+}
+
 async function throughRecordWrites(): Promise<void> {
-  await transaction(async () => {
-    for (let i = 0; i < WRITES; i++) await insert("products", productRow(i));
-  });
+  for (let i = 0; i < WRITES; i++) await insert("products", productRow(i));
 }
 
 async function plainInserts(): Promise<void> {
-  await transaction(async () => {
-    for (let i = 0; i < WRITES; i++) {
-      const now = new Date().toISOString();
-      const id = generateId();
-      const row = { ...productRow(i), id, created_at: now, updated_at: now, _version: 1, _synced: 0, store_id: "store-1" };
-      const json = JSON.stringify(row);
-      await execute(
-        "INSERT INTO products (name, barcode, selling_price, markup_percentage, reorder_level, id, created_at, updated_at, _version, _synced, store_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-        Object.values(row),
-      );
-      await execute("INSERT INTO _sync_queue (table_name, record_id, operation, payload, created_at, retry_count, next_retry_at) VALUES (?, ?, ?, ?, ?, ?, ?)", [
-        "products", id, "INSERT", json, now, 0, null,
-      ]);
-      const auditId = generateId();
-      await execute(
-        "INSERT INTO audit_logs (id, user_id, store_id, action, table_name, record_id, details, correlation_id, occurrence_count, last_occurred_at, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-        [auditId, "user-1", "store-1", "INSERT", "products", id, json, null, 1, now, now],
-      );
-      await execute("INSERT INTO _sync_queue (table_name, record_id, operation, payload, created_at, retry_count, next_retry_at) VALUES (?, ?, ?, ?, ?, ?, ?)", [
-        "audit_logs", auditId, "INSERT", json, now, 0, null,
-      ]);
-    }
-  });
-}
-
-async function rate(engine: EngineName, work: () => Promise<void>): Promise<number> {
-  let best = 0;
-  for (let round = 0; round < ROUNDS; round++) {
-    const db = createTestDatabase(engine);
-    try {
-      await initDatabase();
-      setActiveStoreId("store-1");
-      setCurrentUser({ id: "user-1" });
-      const started = performance.now();
-      await work();
-      best = Math.max(best, WRITES / ((performance.now() - started) / 1000));
-    } finally {
-      db.cleanup();
-    }
+  for (let i = 0; i < WRITES; i++) {
+    const now = new Date().toISOString();
+    const id = generateId();
+    const row = { ...productRow(i), id, created_at: now, updated_at: now, _version: 1, _synced: 0, store_id: "store-1" };
+    const json = JSON.stringify(row);
+    await execute(
+      "INSERT INTO products (name, barcode, selling_price, markup_percentage, reorder_level, id, created_at, updated_at, _version, _synced, store_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+      Object.values(row),
+    );
+    await execute("INSERT INTO _sync_queue (table_name, record_id, operation, payload, created_at, retry_count, next_retry_at) VALUES (?, ?, ?, ?, ?, ?, ?)", [
+      "products", id, "INSERT", json, now, 0, null,
+    ]);
+    const auditId = generateId();
+    await execute(
+      "INSERT INTO audit_logs (id, user_id, store_id, action, table_name, record_id, details, correlation_id, occurrence_count, last_occurred_at, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+      [auditId, "user-1", "store-1", "INSERT", "products", id, json, null, 1, now, now],
+    );
+    await execute("INSERT INTO _sync_queue (table_name, record_id, operation, payload, created_at, retry_count, next_retry_at) VALUES (?, ?, ?, ?, ?, ?, ?)", [
+      "audit_logs", auditId, "INSERT", json, now, 0, null,
+    ]);
   }
-  return best;
 }
 
+type Setup = () => { cleanup(): void };
+
+const newDatabase = (engine: EngineName): Setup => () => createTestDatabase(engine);
+
+/** The seeded store database under the host rules, opened in place. */
+const seededHostDatabase: Setup = () => {
+  const host = createNodeHostSql(path.dirname(DEFAULT_SEED_FILE));
+  configureDatabaseEnvironment({
+    isDesktopHost: () => true,
+    loadHostDatabase: (url) => loadHostDatabase(url, host.invoke),
+    loadBrowserEngine: () => initSqlJs(),
+    browser: createMemoryPersistence(),
+    emitReadOnlyWriteBlocked: () => {},
+  });
+  return { cleanup: () => host.closeAll() };
+};
+
+async function rate(setup: Setup, work: () => Promise<void>): Promise<number> {
+  const database = setup();
+  try {
+    await initDatabase();
+    setActiveStoreId("store-1");
+    setCurrentUser({ id: "user-1" });
+    let best = 0;
+    for (let round = 0; round < ROUNDS; round++) {
+      best = Math.max(best, WRITES / ((await timedAndRolledBack(work)) / 1000));
+    }
+    return best;
+  } finally {
+    database.cleanup();
+  }
+}
+
+if (!fs.existsSync(DEFAULT_SEED_FILE)) {
+  console.log("seeding the store database first…");
+  await seedDatabase(DEFAULT_SEED_FILE);
+}
+if (path.basename(DEFAULT_SEED_FILE) !== DATABASE_URL.slice("sqlite:".length)) throw new Error("seed file name");
+
+const cases: [string, Setup][] = [
+  ...ENGINES.map((engine): [string, Setup] => [`${engine}, new database`, newDatabase(engine)]),
+  ["host, seeded database", seededHostDatabase],
+];
 const lines: string[] = [];
 let headline = Infinity;
-for (const engine of ENGINES) {
-  const recordWrites = await rate(engine, throughRecordWrites);
-  const plain = await rate(engine, plainInserts);
+for (const [name, setup] of cases) {
+  const recordWrites = await rate(setup, throughRecordWrites);
+  const plain = await rate(setup, plainInserts);
   const ratio = plain / recordWrites;
   headline = Math.min(headline, recordWrites);
   lines.push(
-    `${engine.padEnd(7)}  insert: ${recordWrites.toFixed(0).padStart(6)}/s   four plain INSERTs: ${plain.toFixed(0).padStart(6)}/s   cost ${ratio.toFixed(2)}x (goal <= ${GOAL_RATIO}x) ${ratio <= GOAL_RATIO ? "ok" : "OVER"}`,
+    `${name.padEnd(22)} insert: ${recordWrites.toFixed(0).padStart(6)}/s   four plain INSERTs: ${plain.toFixed(0).padStart(6)}/s   cost ${ratio.toFixed(2)}x (goal <= ${GOAL_RATIO}x) ${ratio <= GOAL_RATIO ? "ok" : "OVER"}`,
   );
 }
-console.log(`${WRITES} writes in one transaction, best of ${ROUNDS}`);
+console.log(`${WRITES} product inserts in one transaction, best of ${ROUNDS}`);
 for (const line of lines) console.log(line);
 console.log(`writes: ${headline.toFixed(0)} inserts/s`);
