@@ -87,7 +87,10 @@ Answer serve(const AssetTable& table, const ContentPolicy& policy, std::string_v
   auto body = asset ? decompress(*asset) : std::nullopt;
   if (!body) return {500, "text/plain", {}, "asset not found: " + path};
 
-  Answer answer{200, content_type_for(asset->path, *body), {{"Access-Control-Allow-Origin", std::string(origin)}}, {}};
+  Answer answer{200, content_type_for(asset->path, *body), {}, {}};
+  // The type also goes in the header map: a web view that takes the answer's headers wholesale
+  // would otherwise hand scripts a response without Content-Type (the router checks it).
+  answer.headers = {{"Content-Type", answer.content_type}, {"Access-Control-Allow-Origin", std::string(origin)}};
   if (ends_with(asset->path, ".html")) {
     std::vector<std::string_view> hashes = table.global_script_hashes();
     const auto own = table.page_script_hashes(asset->path);

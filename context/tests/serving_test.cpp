@@ -99,6 +99,8 @@ TEST_F(Serving, TypesBySignatureThenExtension) {
   for (const auto& [uri, type] : types) {
     const auto answer = get(uri);
     EXPECT_EQ(answer.content_type, type) << uri;
+    ASSERT_NE(header(answer, "Content-Type"), nullptr) << uri;
+    EXPECT_EQ(*header(answer, "Content-Type"), type) << uri;
     EXPECT_EQ(header(answer, "Content-Security-Policy"), nullptr) << uri;
   }
 }

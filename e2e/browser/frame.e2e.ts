@@ -41,7 +41,10 @@ describe("application frame in the browser", () => {
     const page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
     if (init) await page.addInitScript(init);
     await page.goto(`${server.url}${path}`);
-    await page.waitForFunction(() => (window as unknown as { next?: { router?: unknown } }).next?.router !== undefined);
+    // The router publishes the rendered page once it is mounted; navigating earlier loads a new document.
+    await page.waitForFunction(
+      () => (window as unknown as { next?: { __internal_src_page?: string } }).next?.__internal_src_page !== undefined,
+    );
     return page;
   }
 
