@@ -3,24 +3,10 @@
  * side is in batch-quantities.ts.
  */
 
-/** A change of one batch's log: `delta` of the signed sum, `inbound` of the sum of positive rows. */
-export interface BatchChange {
-  delta: number;
-  inbound: number;
-}
+import type { BatchChange } from "@/data/writes";
 
-export const NO_CHANGE: BatchChange = Object.freeze({ delta: 0, inbound: 0 });
-
-/** The change a movement of `quantity` makes when it is added (or, with `added` false, withdrawn). */
-export function movementChange(quantity: number, added = true): BatchChange {
-  const sign = added ? 1 : -1;
-  return { delta: sign * quantity, inbound: sign * Math.max(0, quantity) };
-}
-
-/** Adds two changes of the same batch, for callers that fold several movements into one recompute. */
-export function combineChanges(a: BatchChange, b: BatchChange): BatchChange {
-  return { delta: a.delta + b.delta, inbound: a.inbound + b.inbound };
-}
+// The record writes make the change of each movement they write; stock shares their definition.
+export { movementChange, type BatchChange } from "@/data/writes";
 
 /** On-hand units a log of quantities stands for: its sum, never below 0. */
 export function onHandFromLog(quantities: readonly number[]): number {

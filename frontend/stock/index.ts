@@ -1,0 +1,21 @@
+/**
+ * Stock control: the ledger, batch reads, sale allocation, owed stock and return disposition.
+ * Importing this module connects the record writes to the batch recompute, so every movement they
+ * write or withdraw brings its batch up to date in the same transaction; the page imports it once.
+ */
+import { registerBatchQuantityResolver } from "@/data/writes";
+import { resolveBatchQuantity } from "./batch-quantities";
+
+export * from "./constants";
+export { movementChange, onHandFromLog, type BatchChange, type ResolvedBatchQuantity } from "./ledger";
+export { compareFefo, isSellable, FEFO_ORDER_SQL, NOT_EXPIRED_SQL, SELLABLE_SQL } from "./fefo";
+export * from "./batch-quantities";
+export * from "./batches";
+export { recordSaleItemStock, type SaleItemStockInput } from "./sale-stock";
+export * from "./backorders";
+export { useOutstandingBackorders } from "./use-outstanding-backorders";
+export { deriveSaleStockOwedStatus, type SaleStockOwedStatus } from "./owed";
+export * from "./return-disposition";
+export { receiptRecordId } from "./receipt-record-id";
+
+registerBatchQuantityResolver(resolveBatchQuantity);

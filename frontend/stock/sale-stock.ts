@@ -1,0 +1,141 @@
+/**
+ * The stock side of one sale line: the `sale_items` row, its split over batches first expiry
+ * first, a `sale` movement per batch, and what happens to units sold beyond the recorded stock.
+ */
+import { isInTransaction, transaction } from "@/data/db";
+import { insert } from "@/data/writes";
+import { roundMoney } from "@/pos/cart-math";
+import { allocateLine, type AllocationBatch } from "./allocation";
+import { getAnyActiveBatchForProduct, getBatchesForProduct, getOrCreateTargetBatchForProduct } from "./batches";
+import { movementLogIsComplete } from "./batch-quantities";
+import {
+  BACKORDER_REASON,
+  BACKORDER_REFERENCE_TYPE,
+  MOVEMENT_TYPES,
+  OVERSELL_COMPENSATION_REASON,
+  OVERSELL_REFERENCE_TYPE,
+  OVERSOLD_SALE_REASON,
+  SALE_REASON,
+  SALE_REFERENCE_TYPE,
+  TARGET_BATCH_PREFIXES,
+} from "./constants";
+import { toNumber } from "./ledger";
+
+export interface SaleItemStockInput {
+  saleId: string;
+  productId: string;
+  quantity: number;
+  unitPrice: number;
+  listPrice?: number | null;
+  costPrice?: number | null;
+  subtotal: number;
+  cashierId?: string | null;
+  correlationId?: string | null;
+  /** Record units sold beyond stock as owed (the store sells without stock). */
+  recordShortfallAsOwed: boolean;
+  /** Bought in for this sale: moves no stock. */
+  isSpotSourced?: boolean;
+}
+
+/** Runs `work` in the caller's transaction, or in one of its own when none is open. */
+export function withinTransaction<T>(work: () => Promise<T>): Promise<T> {
+  return isInTransaction() ? work() : transaction(work);
+}
+
+type Compensation = "backorder" | "oversell" | null;
+
+async function candidateBatches(productId: string, costPrice: number): Promise<AllocationBatch[]> {
+  const sellable = await getBatchesForProduct(productId);
+  if (sellable.length > 0) return sellable.map(asAllocationBatch);
+  const [recent] = await getAnyActiveBatchForProduct(productId);
+  if (recent) return [asAllocationBatch(recent)];
+  const [expired] = await getAnyActiveBatchForProduct(productId, { includeExpired: true });
+  if (expired) return [asAllocationBatch(expired)];
+  const made = await getOrCreateTargetBatchForProduct(productId, {
+    batchNumberPrefix: TARGET_BATCH_PREFIXES.sale,
+    unitCost: costPrice,
+  });
+  return [asAllocationBatch(made)];
+}
+
+function asAllocationBatch(batch: { id: string; quantity: unknown }): AllocationBatch {
+  return { id: batch.id, quantity: toNumber(batch.quantity) };
+}
+
+/** The batch that absorbs units no candidate holds: the most recently updated active batch. */
+async function remainderBatch(productId: string): Promise<AllocationBatch | null> {
+  const [recent] = await getAnyActiveBatchForProduct(productId);
+  if (recent) return asAllocationBatch(recent);
+  const [expired] = await getAnyActiveBatchForProduct(productId, { includeExpired: true });
+  return expired ? asAllocationBatch(expired) : null;
+}
+
+/** Writes one product line of a sale with its stock and answers the new `sale_items` id. */
+export function recordSaleItemStock(input: SaleItemStockInput): Promise<string> {
+  return withinTransaction(async () => {
+    const options = { correlationId: input.correlationId ?? null };
+    const costPrice = toNumber(input.costPrice);
+    const line = {
+      sale_id: input.saleId,
+      product_id: input.productId,
+      quantity: input.quantity,
+      unit_price: input.unitPrice,
+      list_price: input.listPrice ?? null,
+      cost_price: costPrice,
+      total_price: input.subtotal,
+    };
+    if (input.isSpotSourced) return insert("sale_items", { ...line, stock_batch_id: null }, options);
+
+    const candidates = await candidateBatches(input.productId, costPrice);
+    const saleItemId = await insert("sale_items", { ...line, stock_batch_id: candidates[0].id }, options);
+
+    const covered = candidates.reduce((sum, batch) => sum + Math.max(0, batch.quantity), 0) >= input.quantity;
+    const remainder = covered ? null : ((await remainderBatch(input.productId)) ?? candidates[candidates.length - 1]);
+    const allocation = allocateLine(input.quantity, candidates, remainder);
+
+    let compensation: Compensation = null;
+    if (input.recordShortfallAsOwed) compensation = "backorder";
+    else if (allocation.anyOversold && (await movementLogIsComplete())) compensation = "oversell";
+
+    const movementDate = new Date().toISOString();
+    const movement = {
+      product_id: input.productId,
+      unit_cost: costPrice,
+      reference_id: input.saleId,
+      performed_by: input.cashierId ?? null,
+      movement_date: movementDate,
+    };
+    for (const take of allocation.takes) {
+      await insert("sale_item_batches", { sale_item_id: saleItemId, stock_batch_id: take.batchId, quantity: take.taken }, options);
+      await insert(
+        "stock_movements",
+        {
+          ...movement,
+          stock_batch_id: take.batchId,
+          movement_type: MOVEMENT_TYPES.sale,
+          quantity: -take.taken,
+          total_cost: roundMoney(costPrice * take.taken),
+          reference_type: SALE_REFERENCE_TYPE,
+          reason: take.oversold > 0 ? OVERSOLD_SALE_REASON : SALE_REASON,
+        },
+        options,
+      );
+      if (take.oversold > 0 && compensation) {
+        await insert(
+          "stock_movements",
+          {
+            ...movement,
+            stock_batch_id: take.batchId,
+            movement_type: MOVEMENT_TYPES.adjustment,
+            quantity: take.oversold,
+            total_cost: roundMoney(costPrice * take.oversold),
+            reference_type: compensation === "backorder" ? BACKORDER_REFERENCE_TYPE : OVERSELL_REFERENCE_TYPE,
+            reason: compensation === "backorder" ? BACKORDER_REASON : OVERSELL_COMPENSATION_REASON,
+          },
+          options,
+        );
+      }
+    }
+    return saleItemId;
+  });
+}
