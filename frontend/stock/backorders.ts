@@ -48,11 +48,11 @@ export async function getOpenBackordersForProduct(productId: string): Promise<Op
   }
 }
 
-interface SaleLineCost {
+type SaleLineCost = {
   id: string;
   quantity: unknown;
   cost_price: unknown;
-}
+};
 
 /**
  * The cost each of the sale's lines of a product was sold at, from the line's own `sale`

@@ -8,7 +8,7 @@ import { TARGET_BATCH_PREFIXES } from "./constants";
 import { FEFO_ORDER_SQL, NOT_EXPIRED_SQL, SELLABLE_SQL, utcDate } from "./fefo";
 import { toNumber } from "./ledger";
 
-export interface StockBatch {
+export type StockBatch = {
   id: string;
   store_id: string | null;
   product_id: string;
@@ -21,7 +21,7 @@ export interface StockBatch {
   created_at: string | null;
   updated_at: string | null;
   _deleted: number;
-}
+};
 
 const BATCH_COLUMNS = "b.*";
 
@@ -98,11 +98,11 @@ export async function getProductStockQuantity(productId: string): Promise<number
   return toNumber(row?.total);
 }
 
-export interface AvailableStockBatch extends StockBatch {
+export type AvailableStockBatch = StockBatch & {
   product_name: string;
   m_strength: string | null;
   selling_price: number | null;
-}
+};
 
 /** Every live batch holding stock of the active store's products, whatever its expiry or state. */
 export function getAvailableStockBatches(): Promise<AvailableStockBatch[]> {
@@ -116,9 +116,9 @@ export function getAvailableStockBatches(): Promise<AvailableStockBatch[]> {
   );
 }
 
-export interface ProductDetailBatch extends StockBatch {
+export type ProductDetailBatch = StockBatch & {
   supplier_name?: string | null;
-}
+};
 
 /** All live batches of the product with their supplier's name, earliest expiry first. */
 export async function getStockBatchesForProductDetails(productId: string): Promise<ProductDetailBatch[]> {
@@ -137,7 +137,7 @@ export async function getStockBatchesForProductDetails(productId: string): Promi
   }
 }
 
-export interface StockOverviewRow {
+export type StockOverviewRow = {
   id: string;
   product_name: string;
   reorder_level: number | null;
@@ -148,7 +148,7 @@ export interface StockOverviewRow {
   quantity: number;
   expiry_date: string | null;
   batch_number: string | null;
-}
+};
 
 /** The 50 live products of the active store with the fewest units on hand. */
 export function getStockOverviewData(): Promise<StockOverviewRow[]> {

@@ -16,12 +16,12 @@ export function deriveSaleStockOwedStatus(originallyOwed: number, settled: numbe
 }
 
 /** An owed-stock movement as read from the ledger, oldest first. */
-export interface OwedMovement {
+export type OwedMovement = {
   reference_type: string;
   reference_id: string;
   quantity: number;
   unit_cost: number | null;
-}
+};
 
 export interface Settlement {
   units: number;
