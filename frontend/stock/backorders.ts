@@ -4,6 +4,7 @@
  */
 import { getActiveStoreId, query, type SqlParam } from "@/data/db";
 import { assertWritable, insert, update } from "@/data/writes";
+import { logCrash } from "@/foundation/crash-log";
 import { roundMoney } from "@/pos/cart-math";
 import {
   ADJUSTMENT_REASON_NOTE_SEPARATOR,
@@ -297,19 +298,12 @@ export function keepPulledRecostRows(page: { changes?: Record<string, PulledRow[
 
 const SALE_ID_CHUNK = 500;
 
-export interface RecostReporter {
-  (message: string, context: Record<string, unknown>): void;
-}
-
 /**
  * After a pull, re-costs every (sale, product) that a pulled settlement touched, or whose pulled
- * sale line has a settlement here already. Never throws: a failure is reported and the pull goes on.
+ * sale line has a settlement here already. Never throws: a failure goes to the crash log and the
+ * pull goes on.
  */
-export async function recostSalesTouchedByPull(
-  rows: readonly PulledRecostRow[],
-  storeId: string | null,
-  report: RecostReporter = (message, context) => console.error(message, context),
-): Promise<void> {
+export async function recostSalesTouchedByPull(rows: readonly PulledRecostRow[], storeId: string | null): Promise<void> {
   try {
     assertWritable();
   } catch {
@@ -336,6 +330,6 @@ export async function recostSalesTouchedByPull(
       for (const { saleId, productId } of pairs.values()) await recostOwedSaleLines(productId, saleId, storeId);
     });
   } catch (error) {
-    report(error instanceof Error ? error.message : String(error), { area: "sync-pull-recost" });
+    await logCrash(error, false, { area: "sync-pull-recost" });
   }
 }
