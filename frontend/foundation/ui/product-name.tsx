@@ -1,0 +1,51 @@
+"use client";
+
+import { createContext, useContext, useLayoutEffect, useRef, useState, type ReactNode } from "react";
+import { cn } from "../format/cn";
+import { Tooltip, TooltipContent, TooltipTrigger } from "./tooltip";
+
+/**
+ * Whether product names are shown in upper case. Names are shown that way unless the store turns
+ * it off; the store context provides the store's choice.
+ */
+export const ProductNameCaseContext = createContext(true);
+
+export interface ProductNameProps {
+  name: string;
+  className?: string;
+  /** Appended to the full name in the tooltip. */
+  tooltipSuffix?: ReactNode;
+}
+
+/** A product name on one line, cut with an ellipsis; the full name shows in a tooltip only when cut. */
+export function ProductName({ name, className, tooltipSuffix }: ProductNameProps) {
+  const upperCase = useContext(ProductNameCaseContext);
+  const text = useRef<HTMLSpanElement>(null);
+  const [cut, setCut] = useState(false);
+
+  useLayoutEffect(() => {
+    const element = text.current;
+    if (!element) return;
+    const measure = () => setCut(element.scrollWidth > element.clientWidth);
+    measure();
+    const observer = new ResizeObserver(measure);
+    observer.observe(element);
+    return () => observer.disconnect();
+  }, [name]);
+
+  const label = (
+    <span ref={text} data-slot="product-name" data-cut={cut || undefined} className={cn("block min-w-0 truncate", upperCase && "uppercase", className)}>
+      {name}
+    </span>
+  );
+  if (!cut) return label;
+  return (
+    <Tooltip delayDuration={250}>
+      <TooltipTrigger asChild>{label}</TooltipTrigger>
+      <TooltipContent>
+        <span className={upperCase ? "uppercase" : undefined}>{name}</span>
+        {tooltipSuffix}
+      </TooltipContent>
+    </Tooltip>
+  );
+}
