@@ -1,48 +1,176 @@
-// The web-view application shell: one GTK window holding a WebKitGTK web view, whose pages are
-// answered from the program's own URI scheme. It knows nothing of the business.
+// The web-view application shell: one GTK window holding a WebKitGTK web view whose pages are
+// answered from the program's own URI scheme, a command bridge from the page to named host
+// commands guarded by the permission table, and the services behind those commands. It knows
+// nothing of the business; the host wires it up.
+//
+// The page-side contract (the names below) is written down in BRIDGE.md beside this folder.
 #pragma once
 
 #include <functional>
+#include <memory>
+#include <optional>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <variant>
 #include <vector>
+
+#include "context/config.hpp"
 
 namespace webview_shell {
 
-// The URI scheme of application content; pages live under `kelvora://localhost/`.
+// ---- The page-side contract -------------------------------------------------------------------
 inline constexpr std::string_view kAppScheme = "kelvora";
 inline constexpr std::string_view kAppOrigin = "kelvora://localhost";
+inline constexpr std::string_view kMessageHandler = "kelvora";       // window.webkit.messageHandlers.kelvora
+inline constexpr std::string_view kIpcObject = "__KELVORA_IPC__";     // { invoke(command, args) }
+inline constexpr std::string_view kHostObject = "__KELVORA_HOST__";   // frozen { os, windowLabel }
+inline constexpr std::string_view kHostEvent = "kelvora:host-event";  // CustomEvent, detail { event, payload }
+inline constexpr std::string_view kResizedEvent = "window-resized";   // payload { width, height, maximized }
+inline constexpr std::string_view kOsName = "linux";
+inline constexpr std::string_view kMainWindow = "main";
 
-struct Response {
-  int status = 200;
-  std::string content_type;
-  std::vector<std::pair<std::string, std::string>> headers;
-  std::string body;
+using Json = nlohmann::json;
+
+// A value or the error text that reaches the page as a rejected call.
+template <class T>
+class Result {
+ public:
+  Result(T value) : state_(std::move(value)) {}
+  static Result failure(std::string message) { return Result(Error{std::move(message)}); }
+
+  bool ok() const { return state_.index() == 0; }
+  explicit operator bool() const { return ok(); }
+  T& value() { return std::get<0>(state_); }
+  const T& value() const { return std::get<0>(state_); }
+  T& operator*() { return value(); }
+  const T& operator*() const { return value(); }
+  T* operator->() { return &value(); }
+  const std::string& error() const { return std::get<1>(state_).message; }
+
+ private:
+  struct Error {
+    std::string message;
+  };
+  explicit Result(Error error) : state_(std::move(error)) {}
+  std::variant<T, Error> state_;
 };
 
-// Answers one request on the application scheme; `uri` is the full request URI.
-using SchemeHandler = std::function<Response(std::string_view uri)>;
+template <class T>
+Result<T> fail(std::string message) {
+  return Result<T>::failure(std::move(message));
+}
 
-struct WindowOptions {
-  std::string label = "main";
-  std::string title;
-  int width = 1200;
-  int height = 800;
-  bool decorations = false;
-  bool transparent = true;
-  std::string start_path = "index.html";
+class App;
+
+// One command of the bridge. `run` parses the arguments and handles the call; the dispatcher has
+// already checked the permission by then.
+struct Command {
+  std::string name;
+  std::function<Result<Json>(const Json& args, App& app)> run;
 };
+
+// Builds a command from an argument parser and a handler, so parsing always comes first and a
+// parse failure never reaches the handler.
+template <class Args, class Parse, class Handle>
+Command command(std::string name, Parse parse, Handle handle) {
+  std::string command_name = name;
+  return Command{std::move(name), [command_name, parse, handle](const Json& args, App& app) -> Result<Json> {
+                   Result<Args> parsed = parse(args, command_name);
+                   if (!parsed) return fail<Json>(parsed.error());
+                   return handle(std::move(*parsed), app);
+                 }};
+}
+
+// What a service's set-up decides.
+struct InitOutcome {
+  enum class Kind { proceed, exit_now, failed } kind = Kind::proceed;
+  std::string message;  // for `failed`
+  static InitOutcome proceed() { return {}; }
+  static InitOutcome exit_now() { return {Kind::exit_now, {}}; }
+  static InitOutcome failed(std::string why) { return {Kind::failed, std::move(why)}; }
+};
+
+// A service of the shell; it owns the command namespace `plugin:<name>|<command>`.
+struct Service {
+  std::string name;
+  std::vector<Command> commands;
+  std::function<InitOutcome(App&)> init;  // runs on the main thread before any window exists
+  std::function<void(App&)> on_exit;      // runs on the main thread once the event loop has ended
+};
+
+// Geometry and state of a window, as the window commands report it.
+struct WindowState {
+  int width = 0, height = 0, x = 0, y = 0;
+  bool maximized = false, minimized = false, fullscreen = false, focused = false, visible = false;
+  double scale = 1;
+};
+
+// The window `main`. Every method must be called on the main thread.
+class Window {
+ public:
+  virtual ~Window() = default;
+  virtual void minimize() = 0;
+  virtual void unminimize() = 0;
+  virtual void focus() = 0;
+  virtual void toggle_maximize() = 0;
+  virtual void close() = 0;
+  virtual void start_dragging() = 0;
+  virtual WindowState state() const = 0;
+  virtual void toggle_devtools() = 0;
+};
+
+
+// The running application as services see it.
+class App {
+ public:
+  virtual ~App() = default;
+  virtual const ::context::AppContext& context() const = 0;
+  virtual const ::context::AppDirectories& directories() const = 0;
+  virtual ::context::FsScope& fs_scope() = 0;
+  virtual bool development() const = 0;
+
+  // The window with this label, or null. Main thread only.
+  virtual Window* window(std::string_view label) = 0;
+  // Runs `work` on the main thread and waits for it; for command handlers on worker threads.
+  virtual void run_on_main(std::function<void()> work) = 0;
+  // Sends a host event to the page.
+  virtual void emit(std::string_view event, const Json& payload) = 0;
+  // Ends the event loop; the exit handlers run, then the process ends with status 0, and with
+  // `restart` a new copy of the program is started after them. Any thread.
+  virtual void exit(bool restart) = 0;
+};
+
+// Runs `work` on the main thread and returns its value; for command handlers on worker threads.
+template <class F>
+auto on_main(App& app, F work) -> decltype(work()) {
+  using T = decltype(work());
+  std::optional<T> out;
+  app.run_on_main([&] { out.emplace(work()); });
+  return std::move(*out);
+}
 
 struct ShellOptions {
-  std::string identifier;  // names the per-user data and cache directories
-  WindowOptions window;
-  SchemeHandler serve;
-  // Development and test builds only: lets WebKitWebDriver drive the window.
-  bool automation_allowed = false;
+  bool development = false;  // development build: WebKitWebDriver may drive it, developer tools work
 };
 
-// Runs the event loop until the last window closes. Returns the process exit status.
-int run(const ShellOptions& options);
+// Builds the application: services in registration order, the app-command handler, the setup hook.
+class Builder {
+ public:
+  Builder& plugin(Service service);
+  Builder& invoke_handler(std::vector<Command> app_commands);
+  Builder& setup(std::function<Result<bool>(App&)> hook);
+
+  // Initialises the shell's built-in services, then the registered ones in order, opens the window
+  // `main` and runs the event loop until exit. Returns the exit status, or the error that stopped
+  // the application from being built or run.
+  Result<int> run(const ::context::AppContext& context, const ShellOptions& options);
+
+ private:
+  std::vector<Service> services_;
+  std::vector<Command> app_commands_;
+  std::function<Result<bool>(App&)> setup_;
+};
 
 }  // namespace webview_shell

@@ -1,0 +1,210 @@
+// Building and running the application: services are initialised in order on the main thread,
+// then the window `main` is created and the GTK loop runs until the window closes or a restart
+// is asked for; the exit handlers then run in registration order, still on the main thread.
+#include <gtk/gtk.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <fstream>
+#include <future>
+#include <iterator>
+
+#include "gobject.hpp"
+#include "internal.hpp"
+#include "webview_shell/log.hpp"
+
+namespace webview_shell {
+
+std::vector<std::string> own_command_line() {
+  std::ifstream in("/proc/self/cmdline", std::ios::binary);
+  std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<std::string> args;
+  for (std::size_t start = 0; start < all.size();) {
+    const std::size_t end = all.find('\0', start);
+    args.push_back(all.substr(start, end - start));
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return args;
+}
+
+namespace {
+
+void start_new_copy() {
+  std::vector<std::string> args = own_command_line();
+  g::Error error;
+  g::String exe(g_file_read_link("/proc/self/exe", error.out()));
+  if (!exe || args.empty()) {
+    KELVORA_LOG(log::Level::error, "webview_shell", std::string("restart failed: ") + error.message());
+    return;
+  }
+  args[0] = exe.get();
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  g::Error spawn_error;
+  if (!g_spawn_async(nullptr, argv.data(), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr, spawn_error.out()))
+    KELVORA_LOG(log::Level::error, "webview_shell", std::string("restart failed: ") + spawn_error.message());
+}
+
+class AppImpl final : public App {
+ public:
+  AppImpl(const ::context::AppContext& context, bool development)
+      : context_(context),
+        dirs_(::context::AppDirectories::for_identifier(context.identity->identifier)),
+        scope_(*context.fs_scope, dirs_),
+        development_(development) {}
+
+  const ::context::AppContext& context() const override { return context_; }
+  const ::context::AppDirectories& directories() const override { return dirs_; }
+  ::context::FsScope& fs_scope() override { return scope_; }
+  bool development() const override { return development_; }
+
+  Window* window(std::string_view label) override { return label == kMainWindow ? main_.get() : nullptr; }
+
+  void run_on_main(std::function<void()> work) override {
+    if (g_main_context_is_owner(g_main_context_default())) {
+      work();
+      return;
+    }
+    struct Job {
+      std::function<void()> work;
+      std::promise<void> done;
+    };
+    Job job{std::move(work), {}};
+    std::future<void> done = job.done.get_future();
+    g_main_context_invoke(
+        nullptr,
+        [](gpointer data) -> gboolean {
+          auto* j = static_cast<Job*>(data);
+          j->work();
+          j->done.set_value();
+          return G_SOURCE_REMOVE;
+        },
+        &job);
+    done.wait();
+  }
+
+  void emit(std::string_view event, const Json& payload) override {
+    if (bridge_) bridge_->emit(event, payload);
+  }
+
+  void exit(bool restart) override {
+    if (restart) restart_ = true;
+    g_main_context_invoke(nullptr, [](gpointer) -> gboolean {
+      if (gtk_main_level() > 0) gtk_main_quit();
+      return G_SOURCE_REMOVE;
+    }, nullptr);
+  }
+
+  void open_window(WebKitWebContext* web_context, Bridge& bridge) {
+    bridge_ = &bridge;
+    main_ = create_main_window(*this, context_, web_context, bridge, development_, [this] {
+      closed_ = true;
+      if (gtk_main_level() > 0) gtk_main_quit();
+    });
+  }
+
+  // Drops the window (if still open) before the exit handlers run.
+  void close_window() {
+    if (!closed_) main_.reset();
+    bridge_ = nullptr;
+  }
+
+  bool restart_requested() const { return restart_; }
+
+ private:
+  const ::context::AppContext& context_;
+  ::context::AppDirectories dirs_;
+  ::context::FsScope scope_;
+  bool development_;
+  std::unique_ptr<Window> main_;
+  Bridge* bridge_ = nullptr;
+  bool closed_ = false;
+  std::atomic<bool> restart_{false};
+};
+
+WebKitWebView* automated_view(WebKitAutomationSession*, gpointer bridge) {
+  return static_cast<Bridge*>(bridge)->view();
+}
+
+void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer bridge) {
+  WebKitApplicationInfo* info = webkit_application_info_new();
+  webkit_application_info_set_name(info, "kelvora");
+  webkit_automation_session_set_application_info(session, info);
+  webkit_application_info_unref(info);
+  g_signal_connect(session, "create-web-view", G_CALLBACK(automated_view), bridge);
+}
+
+}  // namespace
+
+Builder& Builder::plugin(Service service) {
+  services_.push_back(std::move(service));
+  return *this;
+}
+
+Builder& Builder::invoke_handler(std::vector<Command> app_commands) {
+  app_commands_ = std::move(app_commands);
+  return *this;
+}
+
+Builder& Builder::setup(std::function<Result<bool>(App&)> hook) {
+  setup_ = std::move(hook);
+  return *this;
+}
+
+Result<int> Builder::run(const ::context::AppContext& context, const ShellOptions& options) {
+  if (!gtk_init_check(nullptr, nullptr)) return fail<int>("cannot open the display");
+
+  AppImpl app(context, options.development);
+  std::vector<Service> services = builtin_services();
+  for (Service& service : services_) services.push_back(std::move(service));
+  services_.clear();
+  Dispatcher dispatcher(*context.permissions);
+  for (const Service& service : services) dispatcher.add_service(service);
+  dispatcher.set_app_commands(app_commands_);
+
+  std::size_t initialised = 0;
+  auto run_exit_handlers = [&] {
+    for (std::size_t i = 0; i < initialised; ++i)
+      if (services[i].on_exit) services[i].on_exit(app);
+  };
+  for (; initialised < services.size(); ++initialised) {
+    const Service& service = services[initialised];
+    if (!service.init) continue;
+    InitOutcome outcome = service.init(app);
+    if (outcome.kind == InitOutcome::Kind::exit_now) {
+      run_exit_handlers();
+      return 0;
+    }
+    if (outcome.kind == InitOutcome::Kind::failed) {
+      run_exit_handlers();
+      return fail<int>("service " + service.name + " failed to start: " + outcome.message);
+    }
+  }
+
+  Appearance appearance;
+  // WebKitWebDriver starts the program with WEBKIT_INSPECTOR_SERVER set; only then is it automated.
+  const bool automated = options.development && g_getenv("WEBKIT_INSPECTOR_SERVER") != nullptr;
+  auto web_context = g::adopt(create_web_context(app.directories(), *context.identity, automated));
+  register_app_scheme(web_context.get(), context);
+  Bridge bridge(app, dispatcher);
+  if (automated) g_signal_connect(web_context.get(), "automation-started", G_CALLBACK(on_automation_started), &bridge);
+
+  app.open_window(web_context.get(), bridge);
+  if (setup_) {
+    if (auto done = setup_(app); !done) {
+      app.close_window();
+      run_exit_handlers();
+      return fail<int>("setup failed: " + done.error());
+    }
+  }
+  gtk_main();
+
+  app.close_window();
+  run_exit_handlers();
+  if (app.restart_requested()) start_new_copy();
+  return 0;
+}
+
+}  // namespace webview_shell

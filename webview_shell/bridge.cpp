@@ -1,0 +1,179 @@
+// The command bridge: page scripts call `window.__KELVORA_IPC__.invoke(command, args)`, which the
+// injected script turns into a script message with reply on the handler `kelvora`.
+//
+// Threads: messages arrive on the main thread. App commands answer there at once; host-service
+// commands run as GTask jobs on GLib's worker pool and reply from the main thread when done.
+// A command that throws rejects its own call and is reported as a panic; the process goes on.
+#include <glib.h>
+
+#include <exception>
+#include <string>
+
+#include "gobject.hpp"
+#include "internal.hpp"
+#include "webview_shell/log.hpp"
+
+namespace webview_shell {
+namespace {
+
+// Injected into the top frame of application pages before any of their scripts run. The token
+// lives only in this closure: a frame or window without this script cannot forge a call.
+std::string bridge_script(const std::string& token) {
+  return R"JS((function () {
+  "use strict";
+  var handler = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers[")JS" +
+         std::string(kMessageHandler) + R"JS("];
+  if (!handler) return;
+  var post = handler.postMessage.bind(handler);
+  var token = ")JS" + token + R"JS(";
+  function text(error) {
+    if (typeof error === "string") return error;
+    if (error && typeof error.message === "string") return error.message;
+    return String(error);
+  }
+  function invoke(command, args) {
+    if (typeof command !== "string") return Promise.reject("command must be a string");
+    return post({ cmd: command, args: args === undefined ? {} : args, token: token }).then(
+      function (reply) {
+        if (reply && reply.ok === true) return reply.value === undefined ? null : reply.value;
+        throw reply && typeof reply.error === "string" ? reply.error : "invalid reply from the host";
+      },
+      function (error) { throw text(error); });
+  }
+  function define(name, value) {
+    Object.defineProperty(window, name, { value: Object.freeze(value), writable: false, configurable: false, enumerable: false });
+  }
+  define(")JS" + std::string(kIpcObject) + R"JS(", { invoke: invoke });
+  define(")JS" + std::string(kHostObject) + R"JS(", { os: ")JS" + std::string(kOsName) + R"JS(", windowLabel: ")JS" +
+         std::string(kMainWindow) + R"JS(" });
+})();)JS";
+}
+
+std::string random_token() {
+  std::string token;
+  for (int i = 0; i < 4; ++i) token += std::to_string(g_random_int());
+  return token;
+}
+
+struct PendingCall {
+  App* app;
+  const Command* command;
+  std::string id;
+  Json args;
+  g::Object<JSCContext> js;
+  WebKitScriptMessageReply* reply;
+  Result<Json> outcome = fail<Json>("command did not run");
+};
+
+void send(WebKitScriptMessageReply* reply, JSCContext* js, const Result<Json>& outcome) {
+  Json envelope = outcome ? Json{{"ok", true}, {"value", *outcome}} : Json{{"ok", false}, {"error", outcome.error()}};
+  const std::string text = envelope.dump(-1, ' ', false, Json::error_handler_t::replace);
+  g::Object<JSCValue> value = g::adopt(jsc_value_new_from_json(js, text.c_str()));
+  webkit_script_message_reply_return_value(reply, value.get());
+}
+
+Result<Json> run_guarded(const Command& command, const std::string& id, const Json& args, App& app) {
+  try {
+    return command.run(args, app);
+  } catch (const std::exception& error) {
+    KELVORA_LOG(log::Level::error, "app_lib", "CRASH_PANIC: command " + id + " panicked: " + error.what());
+    return fail<Json>("command " + id + " failed: " + error.what());
+  } catch (...) {
+    KELVORA_LOG(log::Level::error, "app_lib", "CRASH_PANIC: command " + id + " panicked");
+    return fail<Json>("command " + id + " failed");
+  }
+}
+
+void run_in_worker(GTask* task, gpointer, gpointer data, GCancellable*) {
+  auto* call = static_cast<PendingCall*>(data);
+  call->outcome = run_guarded(*call->command, call->id, call->args, *call->app);
+  g_task_return_boolean(task, TRUE);
+}
+
+void finish_on_main(GObject*, GAsyncResult* result, gpointer) {
+  auto* call = static_cast<PendingCall*>(g_task_get_task_data(G_TASK(result)));
+  send(call->reply, call->js.get(), call->outcome);
+}
+
+void free_call(gpointer data) {
+  auto* call = static_cast<PendingCall*>(data);
+  webkit_script_message_reply_unref(call->reply);
+  delete call;
+}
+
+}  // namespace
+
+Bridge::Bridge(App& app, const Dispatcher& dispatcher)
+    : app_(app), dispatcher_(dispatcher), manager_(webkit_user_content_manager_new()), token_(random_token()) {
+  const std::string name(kMessageHandler);
+  webkit_user_content_manager_register_script_message_handler_with_reply(manager_, name.c_str(), nullptr);
+  g_signal_connect(manager_, ("script-message-with-reply-received::" + name).c_str(), G_CALLBACK(on_message), this);
+
+  const std::string pattern = std::string(kAppOrigin) + "/*";
+  const gchar* allow[] = {pattern.c_str(), nullptr};
+  WebKitUserScript* script =
+      webkit_user_script_new(bridge_script(token_).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
+  webkit_user_content_manager_add_script(manager_, script);
+  webkit_user_script_unref(script);
+}
+
+Bridge::~Bridge() {
+  g_signal_handlers_disconnect_by_data(manager_, this);
+  g_object_unref(manager_);
+}
+
+gboolean Bridge::on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+                            gpointer self) {
+  static_cast<Bridge*>(self)->handle(value, reply);
+  return TRUE;
+}
+
+void Bridge::handle(JSCValue* value, WebKitScriptMessageReply* reply) {
+  JSCContext* js = jsc_value_get_context(value);
+  g::String text(jsc_value_to_json(value, 0));
+  Json message = text ? Json::parse(text.get(), nullptr, false) : Json();
+  const bool well_formed = message.is_object() && message.contains("cmd") && message["cmd"].is_string();
+
+  // Only the main frame of window `main`, showing the application's own pages, may call.
+  const char* shown = view_ ? webkit_web_view_get_uri(view_) : nullptr;
+  const bool trusted_sender = well_formed && message.value("token", std::string()) == token_ && shown &&
+                              is_app_origin(shown);
+  if (!trusted_sender) {
+    KELVORA_LOG(log::Level::warn, "webview_shell", "refused a bridge message from an untrusted sender");
+    send(reply, js, fail<Json>("the caller is not allowed to use the command bridge"));
+    return;
+  }
+
+  const std::string id = message["cmd"].get<std::string>();
+  Json args = message.contains("args") ? message["args"] : Json::object();
+  KELVORA_LOG(log::Level::debug, "webview_shell", "invoke " + id + " " + log::redact(args).dump());
+
+  Route route = dispatcher_.route(id, {kMainWindow, ::context::ExecutionContext::local});
+  if (!route.command) {
+    send(reply, js, fail<Json>(route.refusal));
+    return;
+  }
+  if (route.app_command) {
+    send(reply, js, run_guarded(*route.command, id, args, app_));
+    return;
+  }
+  auto* call = new PendingCall{&app_, route.command, id, std::move(args), g::Object<JSCContext>::retain(js),
+                               webkit_script_message_reply_ref(reply)};
+  GTask* task = g_task_new(nullptr, nullptr, finish_on_main, nullptr);
+  g_task_set_task_data(task, call, free_call);
+  g_task_run_in_thread(task, run_in_worker);
+  g_object_unref(task);
+}
+
+void Bridge::emit(std::string_view event, const Json& payload) {
+  if (!view_) return;
+  const char* shown = webkit_web_view_get_uri(view_);
+  if (!shown || !is_app_origin(shown)) return;
+  const Json detail = {{"event", event}, {"payload", payload}};
+  const std::string script = "window.dispatchEvent(new CustomEvent(" + Json(kHostEvent).dump() +
+                             ", { detail: " + detail.dump() + " }));";
+  webkit_web_view_evaluate_javascript(view_, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
+}  // namespace webview_shell

@@ -1,0 +1,107 @@
+#include "webview_shell/dispatch.hpp"
+
+namespace webview_shell {
+
+void Dispatcher::add_service(const Service& service) {
+  auto& commands = services_[service.name];
+  for (const Command& command : service.commands) commands[command.name] = &command;
+}
+
+void Dispatcher::set_app_commands(const std::vector<Command>& commands) {
+  app_commands_.clear();
+  for (const Command& command : commands) app_commands_[command.name] = &command;
+}
+
+Route Dispatcher::route(std::string_view command_id, const ::context::Caller& caller) const {
+  constexpr std::string_view kPluginPrefix = "plugin:";
+  if (command_id.substr(0, kPluginPrefix.size()) != kPluginPrefix) {
+    // App commands have no manifest, so the permission table is not consulted for them.
+    auto it = app_commands_.find(command_id);
+    if (it == app_commands_.end()) return {nullptr, false, not_found_message(command_id)};
+    return {it->second, true, {}};
+  }
+  if (!permissions_.allows(command_id, caller)) return {nullptr, false, ::context::not_allowed_message(command_id)};
+
+  std::string_view rest = command_id.substr(kPluginPrefix.size());
+  const auto bar = rest.find('|');
+  if (bar == std::string_view::npos) return {nullptr, false, not_found_message(command_id)};
+  auto service = services_.find(rest.substr(0, bar));
+  if (service == services_.end()) return {nullptr, false, not_found_message(command_id)};
+  auto command = service->second.find(rest.substr(bar + 1));
+  if (command == service->second.end()) return {nullptr, false, not_found_message(command_id)};
+  return {command->second, false, {}};
+}
+
+std::string not_found_message(std::string_view command_id) {
+  return "Command " + std::string(command_id) + " not found";
+}
+
+namespace args {
+namespace {
+
+std::string invalid(std::string_view key, std::string_view command, const std::string& reason) {
+  return "invalid args `" + std::string(key) + "` for command `" + std::string(command) + "`: " + reason;
+}
+
+std::string describe(const Json& value) {
+  switch (value.type()) {
+    case Json::value_t::null: return "null";
+    case Json::value_t::boolean: return std::string("boolean `") + (value.get<bool>() ? "true" : "false") + "`";
+    case Json::value_t::string: return "string " + value.dump();
+    case Json::value_t::number_integer:
+    case Json::value_t::number_unsigned: return "integer `" + value.dump() + "`";
+    case Json::value_t::number_float: return "floating point `" + value.dump() + "`";
+    case Json::value_t::array: return "sequence";
+    case Json::value_t::object: return "map";
+    default: return "value";
+  }
+}
+
+const Json* lookup(const Json& args, std::string_view key) {
+  if (!args.is_object()) return nullptr;
+  auto it = args.find(key);
+  return it == args.end() ? nullptr : &*it;
+}
+
+template <class T>
+Result<std::optional<T>> take(const Json& args, std::string_view key, std::string_view command, bool required,
+                              bool (Json::*is_type)() const noexcept, const char* expected) {
+  const Json* value = lookup(args, key);
+  if (!value || (!required && value->is_null())) {
+    if (required)
+      return fail<std::optional<T>>(invalid(
+          key, command, "command " + std::string(command) + " missing required key " + std::string(key)));
+    return std::optional<T>{};
+  }
+  if (!((*value).*is_type)())
+    return fail<std::optional<T>>(
+        invalid(key, command, "invalid type: " + describe(*value) + ", expected " + expected));
+  return std::optional<T>{value->get<T>()};
+}
+
+}  // namespace
+
+Result<std::string> string(const Json& args, std::string_view key, std::string_view command) {
+  auto value = take<std::string>(args, key, command, true, &Json::is_string, "a string");
+  if (!value) return fail<std::string>(value.error());
+  return std::move(**value);
+}
+
+Result<bool> boolean(const Json& args, std::string_view key, std::string_view command) {
+  auto value = take<bool>(args, key, command, true, &Json::is_boolean, "a boolean");
+  if (!value) return fail<bool>(value.error());
+  return **value;
+}
+
+Result<std::optional<std::string>> optional_string(const Json& args, std::string_view key, std::string_view command) {
+  return take<std::string>(args, key, command, false, &Json::is_string, "a string");
+}
+
+Result<std::optional<bool>> optional_boolean(const Json& args, std::string_view key, std::string_view command) {
+  return take<bool>(args, key, command, false, &Json::is_boolean, "a boolean");
+}
+
+Result<bool> none(const Json&, std::string_view) { return true; }
+
+}  // namespace args
+}  // namespace webview_shell

@@ -1,0 +1,54 @@
+// Routing of one bridge call: from a command id and its caller to the command that answers it,
+// or to the refusal text. No display and no threads are involved, so it is tested as a table.
+#pragma once
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "context/permissions.hpp"
+#include "webview_shell/shell.hpp"
+
+namespace webview_shell {
+
+struct Route {
+  const Command* command = nullptr;  // null when refused
+  bool app_command = false;          // app commands answer at once on the main thread
+  std::string refusal;               // the error text when refused
+};
+
+class Dispatcher {
+ public:
+  explicit Dispatcher(const ::context::PermissionTable& permissions) : permissions_(permissions) {}
+
+  void add_service(const Service& service);
+  void set_app_commands(const std::vector<Command>& commands);
+
+  // The permission check comes first: an ungranted id is refused before anything else is looked
+  // at. A granted id of a service or command that is not registered is "not found".
+  Route route(std::string_view command_id, const ::context::Caller& caller) const;
+
+ private:
+  const ::context::PermissionTable& permissions_;
+  std::map<std::string, std::map<std::string, const Command*, std::less<>>, std::less<>> services_;
+  std::map<std::string, const Command*, std::less<>> app_commands_;
+};
+
+std::string not_found_message(std::string_view command_id);
+
+// Argument parsing shared by every command. The messages are the ones the page sees:
+//   invalid args `key` for command `name`: <reason>
+// with reason "command <name> missing required key <key>" for a missing key.
+namespace args {
+
+Result<std::string> string(const Json& args, std::string_view key, std::string_view command);
+Result<bool> boolean(const Json& args, std::string_view key, std::string_view command);
+Result<std::optional<std::string>> optional_string(const Json& args, std::string_view key, std::string_view command);
+Result<std::optional<bool>> optional_boolean(const Json& args, std::string_view key, std::string_view command);
+// Checks that the arguments are an object (or absent) and takes nothing from them.
+Result<bool> none(const Json& args, std::string_view command);
+
+}  // namespace args
+
+}  // namespace webview_shell

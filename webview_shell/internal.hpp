@@ -1,0 +1,89 @@
+// Pieces of the shell shared between its implementation files; not part of its interface.
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "context/assets.hpp"
+#include "context/config.hpp"
+#include "webview_shell/dispatch.hpp"
+#include "webview_shell/shell.hpp"
+
+namespace webview_shell {
+
+// The origin (scheme://host[:port]) of a URI, lower-cased; empty when it has none.
+std::string origin_of(std::string_view uri);
+bool is_app_origin(std::string_view uri);
+
+// Answers the application scheme from the asset table, HTML with the content security policy.
+void register_app_scheme(WebKitWebContext* web_context, const ::context::AppContext& context);
+
+// The web context with persistent storage under the application's data directory, downloads,
+// and automation for the development build.
+WebKitWebContext* create_web_context(const ::context::AppDirectories& dirs, const ::context::Identity& identity,
+                                     bool automation);
+
+// Hands a URL the application may not show itself to the desktop's default handler. Only
+// http, https, mailto and tel URLs are opened; anything else is refused with the returned text.
+Result<bool> open_external(std::string_view url);
+
+// The command bridge of one web view: the injected page objects and the message handler.
+class Bridge {
+ public:
+  Bridge(App& app, const Dispatcher& dispatcher);
+  ~Bridge();
+  Bridge(const Bridge&) = delete;
+  Bridge& operator=(const Bridge&) = delete;
+
+  WebKitUserContentManager* content_manager() const { return manager_; }
+  // The view whose main frame may call; set once the view exists.
+  void attach(WebKitWebView* view) { view_ = view; }
+  WebKitWebView* view() const { return view_; }
+  void emit(std::string_view event, const Json& payload);
+
+ private:
+  static gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+                             gpointer self);
+  void handle(JSCValue* value, WebKitScriptMessageReply* reply);
+
+  App& app_;
+  const Dispatcher& dispatcher_;
+  WebKitUserContentManager* manager_ = nullptr;
+  WebKitWebView* view_ = nullptr;
+  std::string token_;
+};
+
+// Sets up a web view's settings and the handlers that keep it to the application: navigation
+// policy, new windows for printing, permission requests.
+void configure_web_view(WebKitWebView* view, bool development);
+
+// Follows the desktop's light/dark preference through the settings portal.
+class Appearance {
+ public:
+  Appearance();
+  ~Appearance();
+  Appearance(const Appearance&) = delete;
+  Appearance& operator=(const Appearance&) = delete;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+// The window `main`: undecorated GTK window with the web view, resize edges and dragging.
+std::unique_ptr<Window> create_main_window(App& app, const ::context::AppContext& context,
+                                           WebKitWebContext* web_context, Bridge& bridge, bool development,
+                                           std::function<void()> on_destroyed);
+
+// This process's command line, program path first.
+std::vector<std::string> own_command_line();
+
+// The shell's own services: path, event, window, webview, app, resources, image and menu.
+std::vector<Service> builtin_services();
+
+}  // namespace webview_shell

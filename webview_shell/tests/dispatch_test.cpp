@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include "webview_shell/dispatch.hpp"
+
+namespace {
+
+using context::Caller;
+using context::ExecutionContext;
+using webview_shell::Command;
+using webview_shell::Dispatcher;
+using webview_shell::Json;
+using webview_shell::Service;
+
+Command named(std::string name) { return Command{std::move(name), nullptr}; }
+
+// A registry like the program's: `sql` and `window` registered, `tray` not.
+struct Registry {
+  std::vector<Service> services{Service{"sql", {named("select"), named("execute")}, nullptr, nullptr},
+                                Service{"window", {named("minimize")}, nullptr, nullptr},
+                                Service{"app", {named("version")}, nullptr, nullptr}};
+  std::vector<Command> app_commands{named("set_nav_bar_light"), named("request_pin_widget")};
+  Dispatcher dispatcher{context::PermissionTable::standard()};
+  Registry() {
+    for (const Service& s : services) dispatcher.add_service(s);
+    dispatcher.set_app_commands(app_commands);
+  }
+};
+
+struct Case {
+  const char* id;
+  const char* window;
+  const char* expected_command;  // null when refused
+  const char* refusal;
+  bool app_command;
+};
+
+class Routing : public ::testing::TestWithParam<Case> {};
+
+TEST_P(Routing, RoutesOrRefusesWithTheRightText) {
+  static Registry registry;
+  const Case& c = GetParam();
+  auto route = registry.dispatcher.route(c.id, Caller{c.window, ExecutionContext::local});
+  if (c.expected_command) {
+    ASSERT_NE(route.command, nullptr) << c.id << ": " << route.refusal;
+    EXPECT_EQ(route.command->name, c.expected_command);
+    EXPECT_EQ(route.app_command, c.app_command);
+  } else {
+    EXPECT_EQ(route.command, nullptr) << c.id;
+    EXPECT_EQ(route.refusal, c.refusal);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bridge, Routing,
+    ::testing::Values(
+        Case{"plugin:sql|select", "main", "select", "", false},
+        Case{"plugin:window|minimize", "main", "minimize", "", false},
+        // Granted, but the command or the whole service is not registered.
+        Case{"plugin:sql|load", "main", nullptr, "Command plugin:sql|load not found", false},
+        Case{"plugin:tray|new", "main", nullptr, "Command plugin:tray|new not found", false},
+        // Not granted: refused before the registry is looked at, registered or not.
+        Case{"plugin:window|set_focus", "main", nullptr, "Command plugin:window|set_focus not allowed by ACL", false},
+        Case{"plugin:os|platform", "main", nullptr, "Command plugin:os|platform not allowed by ACL", false},
+        Case{"plugin:sql|select", "other", nullptr, "Command plugin:sql|select not allowed by ACL", false},
+        Case{"plugin:nothing", "main", nullptr, "Command plugin:nothing not allowed by ACL", false},
+        // App commands: no permission table, any window.
+        Case{"set_nav_bar_light", "main", "set_nav_bar_light", "", true},
+        Case{"set_nav_bar_light", "other", "set_nav_bar_light", "", true},
+        Case{"Set_nav_bar_light", "main", nullptr, "Command Set_nav_bar_light not found", false},
+        Case{"request_pin_widgets", "main", nullptr, "Command request_pin_widgets not found", false},
+        Case{"", "main", nullptr, "Command  not found", false}));
+
+TEST(Arguments, ConvertOrExplainWhyNot) {
+  namespace args = webview_shell::args;
+  auto ok = args::boolean(Json{{"isLight", false}, {"extra", 1}}, "isLight", "set_nav_bar_light");
+  ASSERT_TRUE(ok);
+  EXPECT_FALSE(*ok);
+
+  EXPECT_EQ(args::boolean(Json::object(), "isLight", "set_nav_bar_light").error(),
+            "invalid args `isLight` for command `set_nav_bar_light`: command set_nav_bar_light missing required "
+            "key isLight");
+  EXPECT_EQ(args::boolean(Json{{"isLight", "yes"}}, "isLight", "set_nav_bar_light").error(),
+            "invalid args `isLight` for command `set_nav_bar_light`: invalid type: string \"yes\", expected a boolean");
+  EXPECT_EQ(args::string(Json{{"token", 7}}, "token", "mirror_auth_token").error(),
+            "invalid args `token` for command `mirror_auth_token`: invalid type: integer `7`, expected a string");
+  EXPECT_EQ(args::string(Json{{"token", nullptr}}, "token", "mirror_auth_token").error(),
+            "invalid args `token` for command `mirror_auth_token`: invalid type: null, expected a string");
+
+  auto absent = args::optional_string(Json{{"title", nullptr}}, "title", "open");
+  ASSERT_TRUE(absent);
+  EXPECT_FALSE(absent->has_value());
+  EXPECT_FALSE(args::optional_boolean(Json{{"multiple", "no"}}, "multiple", "open"));
+}
+
+}  // namespace

@@ -1,0 +1,40 @@
+#include <gtest/gtest.h>
+
+#include "webview_shell/log.hpp"
+
+namespace {
+
+using webview_shell::Json;
+namespace log = webview_shell::log;
+
+TEST(Redact, MasksSecretValuesAtAnyDepth) {
+  const Json args = {{"token", "abc.def"},
+                     {"db", "sqlite:kelvora.db"},
+                     {"user", {{"password", "hunter2"}, {"name", "ada"}, {"pin", "1234"}}},
+                     {"items", Json::array({{{"inspectionCode", "998877"}}, {{"note", "x"}}})},
+                     {"refreshToken", nullptr}};
+  const Json redacted = log::redact(args);
+  EXPECT_EQ(redacted["token"], "***");
+  EXPECT_EQ(redacted["db"], "sqlite:kelvora.db");
+  EXPECT_EQ(redacted["user"]["password"], "***");
+  EXPECT_EQ(redacted["user"]["pin"], "***");
+  EXPECT_EQ(redacted["user"]["name"], "ada");
+  EXPECT_EQ(redacted["items"][0]["inspectionCode"], "***");
+  EXPECT_EQ(redacted["items"][1]["note"], "x");
+  EXPECT_TRUE(redacted["refreshToken"].is_null());
+  const std::string text = redacted.dump();
+  for (const char* secret : {"abc.def", "hunter2", "1234", "998877"}) EXPECT_EQ(text.find(secret), std::string::npos);
+}
+
+TEST(Facade, DeliversOnlyAtOrAboveTheSinkLevel) {
+  EXPECT_FALSE(log::enabled(log::Level::error));  // nothing installed yet
+  std::vector<std::string> seen;
+  log::install(log::Level::warn, [&](const log::Record& r) { seen.emplace_back(r.message); });
+  EXPECT_TRUE(log::enabled(log::Level::error));
+  EXPECT_FALSE(log::enabled(log::Level::info));
+  KELVORA_LOG(log::Level::error, "t", "bad");
+  KELVORA_LOG(log::Level::info, "t", "chatter");
+  EXPECT_EQ(seen, std::vector<std::string>{"bad"});
+}
+
+}  // namespace
