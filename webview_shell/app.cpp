@@ -1,6 +1,7 @@
 // Building and running the application: services are initialised in order on the main thread,
 // then the window `main` is created and the GTK loop runs until the window closes or a restart
 // is asked for; the exit handlers then run in registration order, still on the main thread.
+#include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <unistd.h>
 
@@ -199,7 +200,16 @@ Result<int> Builder::run(const ::context::AppContext& context, const ShellOption
       return fail<int>("setup failed: " + done.error());
     }
   }
+  // A polite stop (SIGTERM, SIGINT) ends the program the normal way, exit handlers included.
+  auto stop = [](gpointer data) -> gboolean {
+    static_cast<AppImpl*>(data)->exit(false);
+    return G_SOURCE_CONTINUE;
+  };
+  const guint on_term = g_unix_signal_add(SIGTERM, stop, &app);
+  const guint on_int = g_unix_signal_add(SIGINT, stop, &app);
   gtk_main();
+  g_source_remove(on_term);
+  g_source_remove(on_int);
 
   app.close_window();
   run_exit_handlers();

@@ -46,6 +46,8 @@ class MainWindow final : public Window {
     g_signal_connect(window_, "configure-event", G_CALLBACK(on_configure), this);
     g_signal_connect(window_, "window-state-event", G_CALLBACK(on_state), this);
     g_signal_connect(window_, "destroy", G_CALLBACK(on_destroy), this);
+    // `window.close()` and automation sessions ending close the view; the window goes with it.
+    g_signal_connect_swapped(view_, "close", G_CALLBACK(gtk_window_close), window_);
 
     const std::string start = std::string(kAppOrigin) + "/" + std::string(config.start_page);
     webkit_web_view_load_uri(view_, start.c_str());

@@ -1,0 +1,115 @@
+import { mkdirSync, mkdtempSync, symlinkSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import path from "node:path";
+import { afterEach, describe, expect, it } from "vitest";
+import { DesktopSession, makeUserDirs, type UserDirs } from "../lib/webdriver";
+
+type Outcome = { ok: true; value: unknown } | { ok: false; error: unknown };
+
+// Calls the host through the injected bridge, the way the front end does.
+function invoke(session: DesktopSession, command: string, args?: object): Promise<Outcome> {
+  return session.executeAsync<Outcome>(
+    `const done = arguments[arguments.length - 1];
+     window.__KELVORA_IPC__.invoke(arguments[0], arguments[1] ?? undefined).then(
+       (value) => done({ ok: true, value }), (error) => done({ ok: false, error }));`,
+    command,
+    args ?? null,
+  );
+}
+
+async function open(dirs?: UserDirs): Promise<DesktopSession> {
+  const session = await DesktopSession.start({ dirs });
+  await session.waitFor("return document.readyState === 'complete'");
+  return session;
+}
+
+describe("command bridge of the desktop window", () => {
+  let session: DesktopSession | undefined;
+  afterEach(async () => {
+    await session?.close();
+    session = undefined;
+  });
+
+  it("injects the host objects and answers or refuses each kind of command", async () => {
+    session = await open();
+    expect(await session.execute("return window.__KELVORA_HOST__")).toEqual({ os: "linux", windowLabel: "main" });
+    expect(await session.execute("return Object.isFrozen(window.__KELVORA_HOST__)")).toBe(true);
+
+    const cases: Array<[string, object | undefined, Outcome]> = [
+      ["set_nav_bar_light", { isLight: true }, { ok: true, value: null }],
+      [
+        "set_nav_bar_light",
+        {},
+        {
+          ok: false,
+          error:
+            "invalid args `isLight` for command `set_nav_bar_light`: command set_nav_bar_light missing required key isLight",
+        },
+      ],
+      ["request_pin_widget", { any: 1 }, { ok: true, value: null }],
+      ["set_nav_bar_lite", { isLight: true }, { ok: false, error: "Command set_nav_bar_lite not found" }],
+      ["plugin:app|version", undefined, { ok: true, value: "0.0.43" }],
+      ["plugin:app|identifier", undefined, { ok: true, value: "com.brantwell.kelvora" }],
+      ["plugin:window|is_maximized", undefined, { ok: true, value: false }],
+      ["plugin:window|set_focus", undefined, { ok: false, error: "Command plugin:window|set_focus not allowed by ACL" }],
+      ["plugin:os|platform", undefined, { ok: false, error: "Command plugin:os|platform not allowed by ACL" }],
+      ["plugin:tray|new", undefined, { ok: false, error: "Command plugin:tray|new not found" }],
+      ["plugin:shell|open", { path: "file:///etc/passwd" }, { ok: false, error: "only http, https, mailto and tel links can be opened" }],
+    ];
+    for (const [command, args, expected] of cases) {
+      expect(await invoke(session, command, args), command).toEqual(expected);
+    }
+  });
+
+  it("reports the window's resize to the page", async () => {
+    session = await open();
+    const event = session.executeAsync<{ event: string; payload: { maximized: boolean } }>(
+      `const done = arguments[arguments.length - 1];
+       window.addEventListener("kelvora:host-event", (e) => { if (e.detail.payload.maximized) done(e.detail); });
+       window.__KELVORA_IPC__.invoke("plugin:window|toggle_maximize");`,
+    );
+    const detail = await event;
+    expect(detail.event).toBe("window-resized");
+    expect(await invoke(session, "plugin:window|is_maximized")).toEqual({ ok: true, value: true });
+  });
+
+  it("keeps file access inside the application's directories", async () => {
+    const dirs = makeUserDirs();
+    const appData = path.join(dirs.data, "com.brantwell.kelvora");
+    const outside = mkdtempSync(path.join(tmpdir(), "kelvora-outside-"));
+    writeFileSync(path.join(outside, "secret.txt"), "secret");
+    mkdirSync(appData, { recursive: true });
+    symlinkSync(outside, path.join(appData, "escape"));
+    session = await open(dirs);
+
+    const resolved = await invoke(session, "plugin:path|resolve_directory", { directory: "appData" });
+    expect(resolved).toEqual({ ok: true, value: appData });
+    const inside = path.join(appData, "backups", "note.txt");
+    expect(await invoke(session, "plugin:fs|mkdir", { path: path.dirname(inside), recursive: true })).toEqual({ ok: true, value: null });
+    expect(await invoke(session, "plugin:fs|write_text_file", { path: inside, data: "kept" })).toEqual({ ok: true, value: null });
+    expect(await invoke(session, "plugin:fs|read_text_file", { path: inside })).toEqual({ ok: true, value: "kept" });
+
+    for (const refused of [
+      path.join(outside, "secret.txt"),
+      `${appData}/../../../../${outside}/secret.txt`,
+      path.join(appData, "escape", "secret.txt"),
+      "/etc/passwd",
+    ]) {
+      expect(await invoke(session, "plugin:fs|read_text_file", { path: refused }), refused).toEqual({
+        ok: false,
+        error: `forbidden path: ${refused}`,
+      });
+    }
+    expect(await invoke(session, "plugin:fs|write_text_file", { path: path.join(appData, "escape", "new.txt"), data: "x" }))
+      .toMatchObject({ ok: false });
+  });
+
+  it("keeps local storage across a restart", async () => {
+    const dirs = makeUserDirs();
+    session = await open(dirs);
+    await session.execute("localStorage.setItem('kelvora-probe', 'still here')");
+    await session.close();
+    session = await open(dirs);
+    expect(await session.execute("return localStorage.getItem('kelvora-probe')")).toBe("still here");
+  });
+});
