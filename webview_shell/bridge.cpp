@@ -6,7 +6,6 @@
 // A command that throws rejects its own call and is reported as a panic; the process goes on.
 #include <glib.h>
 
-#include <exception>
 #include <string>
 
 #include "gobject.hpp"
@@ -72,21 +71,9 @@ void send(WebKitScriptMessageReply* reply, JSCContext* js, const Result<Json>& o
   webkit_script_message_reply_return_value(reply, value.get());
 }
 
-Result<Json> run_guarded(const Command& command, const std::string& id, const Json& args, App& app) {
-  try {
-    return command.run(args, app);
-  } catch (const std::exception& error) {
-    KELVORA_LOG(log::Level::error, "app_lib", "CRASH_PANIC: command " + id + " panicked: " + error.what());
-    return fail<Json>("command " + id + " failed: " + error.what());
-  } catch (...) {
-    KELVORA_LOG(log::Level::error, "app_lib", "CRASH_PANIC: command " + id + " panicked");
-    return fail<Json>("command " + id + " failed");
-  }
-}
-
 void run_in_worker(GTask* task, gpointer, gpointer data, GCancellable*) {
   auto* call = static_cast<PendingCall*>(data);
-  call->outcome = run_guarded(*call->command, call->id, call->args, *call->app);
+  call->outcome = run_command(*call->command, call->id, call->args, *call->app);
   g_task_return_boolean(task, TRUE);
 }
 
@@ -155,7 +142,7 @@ void Bridge::handle(JSCValue* value, WebKitScriptMessageReply* reply) {
     return;
   }
   if (route.app_command) {
-    send(reply, js, run_guarded(*route.command, id, args, app_));
+    send(reply, js, run_command(*route.command, id, args, app_));
     return;
   }
   auto* call = new PendingCall{&app_, route.command, id, std::move(args), g::Object<JSCContext>::retain(js),

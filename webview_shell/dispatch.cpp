@@ -1,5 +1,9 @@
 #include "webview_shell/dispatch.hpp"
 
+#include <exception>
+
+#include "webview_shell/log.hpp"
+
 namespace webview_shell {
 
 void Dispatcher::add_service(const Service& service) {
@@ -34,6 +38,19 @@ Route Dispatcher::route(std::string_view command_id, const ::context::Caller& ca
 
 std::string not_found_message(std::string_view command_id) {
   return "Command " + std::string(command_id) + " not found";
+}
+
+Result<Json> run_command(const Command& command, std::string_view command_id, const Json& args, App& app) {
+  const std::string id(command_id);
+  try {
+    return command.run(args, app);
+  } catch (const std::exception& error) {
+    KELVORA_LOG(log::Level::error, "app_lib", "CRASH_PANIC: command " + id + " panicked: " + error.what());
+    return fail<Json>("command " + id + " failed: " + error.what());
+  } catch (...) {
+    KELVORA_LOG(log::Level::error, "app_lib", "CRASH_PANIC: command " + id + " panicked");
+    return fail<Json>("command " + id + " failed");
+  }
 }
 
 namespace args {

@@ -9,6 +9,7 @@
 #include "compat.hpp"
 #include "gobject.hpp"
 #include "internal.hpp"
+#include "webview_shell/links.hpp"
 #include "webview_shell/log.hpp"
 
 namespace webview_shell {
@@ -131,12 +132,7 @@ void configure_web_view(WebKitWebView* view, bool development) {
 }
 
 Result<bool> open_external(std::string_view url) {
-  static constexpr std::string_view kOpenable[] = {"http", "https", "mailto", "tel"};
-  g::String scheme(g_uri_parse_scheme(std::string(url).c_str()));
-  bool allowed = false;
-  if (scheme)
-    for (std::string_view openable : kOpenable) allowed = allowed || g_ascii_strcasecmp(scheme.get(), openable.data()) == 0;
-  if (!allowed) return fail<bool>("only http, https, mailto and tel links can be opened");
+  if (!is_openable_link(url)) return fail<bool>(std::string(kLinkRefused));
   g::Error error;
   if (!g_app_info_launch_default_for_uri(std::string(url).c_str(), nullptr, error.out()))
     return fail<bool>(std::string("could not open the link: ") + error.message());

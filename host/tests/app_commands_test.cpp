@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
 #include "host/app_commands.hpp"
+#include "null_app.hpp"
 
 namespace {
 
 using webview_shell::Json;
 
-// The app commands never touch the application, so they run here without one.
-webview_shell::App& no_app() { return *static_cast<webview_shell::App*>(nullptr); }
+// The app commands never touch the application.
+webview_shell::App& no_app() {
+  static webview_shell::testing::NullApp app;
+  return app;
+}
 
 const webview_shell::Command& find(const std::string& name) {
   static const auto commands = app_lib::app_commands();

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "null_app.hpp"
 #include "webview_shell/dispatch.hpp"
+#include "webview_shell/log.hpp"
 
 namespace {
 
@@ -90,6 +92,24 @@ TEST(Arguments, ConvertOrExplainWhyNot) {
   ASSERT_TRUE(absent);
   EXPECT_FALSE(absent->has_value());
   EXPECT_FALSE(args::optional_boolean(Json{{"multiple", "no"}}, "multiple", "open"));
+}
+
+TEST(RunCommand, AThrowingCommandRejectsOnlyItsOwnCall) {
+  std::vector<std::string> reported;
+  webview_shell::log::install(webview_shell::log::Level::error,
+                              [&](const webview_shell::log::Record& r) { reported.emplace_back(r.message); });
+  webview_shell::testing::NullApp app;
+  const Command throws{"boom", [](const Json&, webview_shell::App&) -> webview_shell::Result<Json> {
+                         throw std::runtime_error("index out of range");
+                       }};
+  auto result = webview_shell::run_command(throws, "plugin:fs|boom", Json::object(), app);
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error(), "command plugin:fs|boom failed: index out of range");
+  ASSERT_EQ(reported.size(), 1u);
+  EXPECT_EQ(reported[0].rfind("CRASH_PANIC: ", 0), 0u) << reported[0];
+
+  const Command fine{"ok", [](const Json& a, webview_shell::App&) -> webview_shell::Result<Json> { return a; }};
+  EXPECT_EQ(*webview_shell::run_command(fine, "ok", Json{{"x", 1}}, app), (Json{{"x", 1}}));
 }
 
 }  // namespace

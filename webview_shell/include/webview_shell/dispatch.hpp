@@ -37,6 +37,10 @@ class Dispatcher {
 
 std::string not_found_message(std::string_view command_id);
 
+// Runs a routed command. A command that throws rejects only its own call: the failure is reported
+// as a panic through the log facade and the process goes on.
+Result<Json> run_command(const Command& command, std::string_view command_id, const Json& args, App& app);
+
 // Argument parsing shared by every command. The messages are the ones the page sees:
 //   invalid args `key` for command `name`: <reason>
 // with reason "command <name> missing required key <key>" for a missing key.
