@@ -14,6 +14,7 @@
 #include "context/config.hpp"
 #include "host/app_commands.hpp"
 #include "host/panic.hpp"
+#include "host/sql_service.hpp"
 #include "webview_shell/services.hpp"
 #include "webview_shell/shell.hpp"
 
@@ -80,7 +81,7 @@ int run(const BuildFlavour& flavour) {
   webview_shell::Builder builder;
   builder.plugin(services::single_instance(bring_window_back))
       .plugin(services::shell())
-      // Third place: the SQL service, registered here once it is part of the build.
+      .plugin(sql_service())
       .plugin(services::updater(context::services().updater))
       .plugin(services::process())
       .plugin(services::os())

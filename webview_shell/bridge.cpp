@@ -33,7 +33,8 @@ std::string bridge_script(const std::string& token) {
   function invoke(command, args) {
     if (typeof command !== "string") return Promise.reject("command must be a string");
     return post({ cmd: command, args: args === undefined ? {} : args, token: token }).then(
-      function (reply) {
+      function (text) {
+        var reply = typeof text === "string" ? JSON.parse(text) : null;
         if (reply && reply.ok === true) return reply.value === undefined ? null : reply.value;
         throw reply && typeof reply.error === "string" ? reply.error : "invalid reply from the host";
       },
@@ -54,6 +55,14 @@ std::string random_token() {
   return token;
 }
 
+void send(WebKitScriptMessageReply* reply, JSCContext* js, const Result<Json>& outcome) {
+  Json envelope = outcome ? Json{{"ok", true}, {"value", *outcome}} : Json{{"ok", false}, {"error", outcome.error()}};
+  const std::string text = envelope.dump(-1, ' ', false, Json::error_handler_t::replace);
+  // Sent as text: objects crossing to the web process lose their key order, strings do not.
+  g::Object<JSCValue> value = g::adopt(jsc_value_new_string(js, text.c_str()));
+  webkit_script_message_reply_return_value(reply, value.get());
+}
+
 struct PendingCall {
   App* app;
   const Command* command;
@@ -64,28 +73,22 @@ struct PendingCall {
   Result<Json> outcome = fail<Json>("command did not run");
 };
 
-void send(WebKitScriptMessageReply* reply, JSCContext* js, const Result<Json>& outcome) {
-  Json envelope = outcome ? Json{{"ok", true}, {"value", *outcome}} : Json{{"ok", false}, {"error", outcome.error()}};
-  const std::string text = envelope.dump(-1, ' ', false, Json::error_handler_t::replace);
-  g::Object<JSCValue> value = g::adopt(jsc_value_new_from_json(js, text.c_str()));
-  webkit_script_message_reply_return_value(reply, value.get());
+// Replies on the main thread, then frees the call.
+gboolean reply_on_main(gpointer data) {
+  auto* call = static_cast<PendingCall*>(data);
+  send(call->reply, call->js.get(), call->outcome);
+  webkit_script_message_reply_unref(call->reply);
+  delete call;
+  return G_SOURCE_REMOVE;
 }
 
 void run_in_worker(GTask* task, gpointer, gpointer data, GCancellable*) {
   auto* call = static_cast<PendingCall*>(data);
-  call->outcome = run_command(*call->command, call->id, call->args, *call->app);
+  start_command(*call->command, call->id, call->args, *call->app, [call](Result<Json> outcome) {
+    call->outcome = std::move(outcome);
+    g_main_context_invoke(nullptr, reply_on_main, call);
+  });
   g_task_return_boolean(task, TRUE);
-}
-
-void finish_on_main(GObject*, GAsyncResult* result, gpointer) {
-  auto* call = static_cast<PendingCall*>(g_task_get_task_data(G_TASK(result)));
-  send(call->reply, call->js.get(), call->outcome);
-}
-
-void free_call(gpointer data) {
-  auto* call = static_cast<PendingCall*>(data);
-  webkit_script_message_reply_unref(call->reply);
-  delete call;
 }
 
 }  // namespace
@@ -147,8 +150,10 @@ void Bridge::handle(JSCValue* value, WebKitScriptMessageReply* reply) {
   }
   auto* call = new PendingCall{&app_, route.command, id, std::move(args), g::Object<JSCContext>::retain(js),
                                webkit_script_message_reply_ref(reply)};
-  GTask* task = g_task_new(nullptr, nullptr, finish_on_main, nullptr);
-  g_task_set_task_data(task, call, free_call);
+  // The call is freed by reply_on_main, not by the task: an asynchronous command answers after
+  // its task has ended.
+  GTask* task = g_task_new(nullptr, nullptr, nullptr, nullptr);
+  g_task_set_task_data(task, call, nullptr);
   g_task_run_in_thread(task, run_in_worker);
   g_object_unref(task);
 }

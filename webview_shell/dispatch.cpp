@@ -1,6 +1,8 @@
 #include "webview_shell/dispatch.hpp"
 
+#include <atomic>
 #include <exception>
+#include <memory>
 
 #include "webview_shell/log.hpp"
 
@@ -40,16 +42,44 @@ std::string not_found_message(std::string_view command_id) {
   return "Command " + std::string(command_id) + " not found";
 }
 
-Result<Json> run_command(const Command& command, std::string_view command_id, const Json& args, App& app) {
-  const std::string id(command_id);
+namespace {
+
+Result<Json> panicked(const std::string& id, std::exception_ptr error) {
   try {
-    return command.run(args, app);
-  } catch (const std::exception& error) {
-    KELVORA_LOG(log::Level::error, "app_lib", "CRASH_PANIC: command " + id + " panicked: " + error.what());
-    return fail<Json>("command " + id + " failed: " + error.what());
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    KELVORA_LOG(log::Level::error, "app_lib", "CRASH_PANIC: command " + id + " panicked: " + e.what());
+    return fail<Json>("command " + id + " failed: " + e.what());
   } catch (...) {
     KELVORA_LOG(log::Level::error, "app_lib", "CRASH_PANIC: command " + id + " panicked");
     return fail<Json>("command " + id + " failed");
+  }
+}
+
+}  // namespace
+
+Result<Json> run_command(const Command& command, std::string_view command_id, const Json& args, App& app) {
+  try {
+    return command.run(args, app);
+  } catch (...) {
+    return panicked(std::string(command_id), std::current_exception());
+  }
+}
+
+void start_command(const Command& command, std::string_view command_id, const Json& args, App& app, Done done) {
+  if (!command.run_async) {
+    done(run_command(command, command_id, args, app));
+    return;
+  }
+  // `done` may already have been called when the command throws afterwards; answer only once.
+  auto answered = std::make_shared<std::atomic<bool>>(false);
+  Done once = [answered, done](Result<Json> outcome) {
+    if (!answered->exchange(true)) done(std::move(outcome));
+  };
+  try {
+    command.run_async(args, app, once);
+  } catch (...) {
+    once(panicked(std::string(command_id), std::current_exception()));
   }
 }
 

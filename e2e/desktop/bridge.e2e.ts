@@ -1,4 +1,5 @@
-import { mkdirSync, mkdtempSync, symlinkSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, mkdtempSync, symlinkSync, writeFileSync } from "node:fs";
+import Database from "better-sqlite3";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { afterEach, describe, expect, it } from "vitest";
@@ -111,5 +112,37 @@ describe("command bridge of the desktop window", () => {
     await session.close();
     session = await open(dirs);
     expect(await session.execute("return localStorage.getItem('kelvora-probe')")).toBe("still here");
+  });
+
+  it("runs the SQL service and closes its databases when the window closes", async () => {
+    const dirs = makeUserDirs();
+    session = await open(dirs);
+    const db = "sqlite:bridge-probe.db";
+    expect(await invoke(session, "plugin:sql|load", { db })).toEqual({ ok: true, value: db });
+    for (const query of [
+      "PRAGMA journal_mode=WAL",
+      "CREATE TABLE probe (zeta TEXT, alpha INTEGER)",
+      "INSERT INTO probe (zeta, alpha) VALUES ('kept', 1)",
+    ]) {
+      expect(await invoke(session, "plugin:sql|execute", { db, query, values: [] }), query).toMatchObject({ ok: true });
+    }
+    const rows = await session.executeAsync<string>(
+      `const done = arguments[arguments.length - 1];
+       window.__KELVORA_IPC__.invoke("plugin:sql|select", { db: "${db}", query: "SELECT zeta, alpha FROM probe", values: [] })
+         .then((rows) => done(JSON.stringify(rows)), (e) => done(String(e)));`,
+    );
+    expect(rows).toBe('[{"zeta":"kept","alpha":1}]'); // keys in column order
+    expect(await invoke(session, "plugin:sql|select", { db: "sqlite:never.db", query: "SELECT 1", values: [] })).toEqual({
+      ok: false,
+      error: "database sqlite:never.db not loaded",
+    });
+
+    await session.close();
+    session = undefined;
+    const file = path.join(dirs.config, "com.brantwell.kelvora", "bridge-probe.db");
+    expect(existsSync(`${file}-wal`)).toBe(false); // the exit handler closed the pool and checkpointed
+    const reopened = new Database(file, { readonly: true });
+    expect(reopened.prepare("SELECT zeta FROM probe").all()).toEqual([{ zeta: "kept" }]);
+    reopened.close();
   });
 });

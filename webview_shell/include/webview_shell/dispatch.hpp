@@ -39,7 +39,9 @@ std::string not_found_message(std::string_view command_id);
 
 // Runs a routed command. A command that throws rejects only its own call: the failure is reported
 // as a panic through the log facade and the process goes on.
+// An asynchronous command may answer on any thread; `done` is called exactly once either way.
 Result<Json> run_command(const Command& command, std::string_view command_id, const Json& args, App& app);
+void start_command(const Command& command, std::string_view command_id, const Json& args, App& app, Done done);
 
 // Argument parsing shared by every command. The messages are the ones the page sees:
 //   invalid args `key` for command `name`: <reason>

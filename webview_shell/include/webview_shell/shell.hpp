@@ -31,7 +31,8 @@ inline constexpr std::string_view kResizedEvent = "window-resized";   // payload
 inline constexpr std::string_view kOsName = "linux";
 inline constexpr std::string_view kMainWindow = "main";
 
-using Json = nlohmann::json;
+// Ordered, so row objects and replies keep their keys in the order they were made.
+using Json = nlohmann::ordered_json;
 
 // A value or the error text that reaches the page as a rejected call.
 template <class T>
@@ -64,11 +65,16 @@ Result<T> fail(std::string message) {
 
 class App;
 
+// Receives a command's outcome; may be called on any thread, exactly once.
+using Done = std::function<void(Result<Json>)>;
+
 // One command of the bridge. `run` parses the arguments and handles the call; the dispatcher has
-// already checked the permission by then.
+// already checked the permission by then. A command whose answer comes later (from another
+// thread) sets `run_async` instead.
 struct Command {
   std::string name;
   std::function<Result<Json>(const Json& args, App& app)> run;
+  std::function<void(const Json& args, App& app, Done done)> run_async;
 };
 
 // Builds a command from an argument parser and a handler, so parsing always comes first and a

@@ -1,0 +1,54 @@
+#include "host/sql_service.hpp"
+
+#include <memory>
+
+#include "sql_bridge/sql_service.hpp"
+
+namespace app_lib {
+namespace {
+
+using webview_shell::App;
+using webview_shell::Done;
+using webview_shell::Json;
+
+struct State {
+  std::unique_ptr<sql_bridge::SqlService> service;  // made at set-up, once the directories are known
+};
+
+using Method = void (sql_bridge::SqlService::*)(nlohmann::json, sql_bridge::Completion);
+
+webview_shell::Command forward(std::string name, const std::shared_ptr<State>& state, Method method) {
+  webview_shell::Command command{std::move(name), nullptr, nullptr};
+  command.run_async = [state, method](const Json& args, App&, Done done) {
+    if (!state->service) {
+      done(webview_shell::fail<Json>("the SQL service is not set up"));
+      return;
+    }
+    // The bridge keeps keys in order; the SQL service reads its arguments from a plain object.
+    nlohmann::json plain = nlohmann::json::parse(args.dump(-1, ' ', false, Json::error_handler_t::replace));
+    ((*state->service).*method)(std::move(plain), [done](sql_bridge::Reply reply) {
+      if (reply) done(std::move(reply).value());
+      else done(webview_shell::fail<Json>(reply.error()));
+    });
+  };
+  return command;
+}
+
+}  // namespace
+
+webview_shell::Service sql_service() {
+  auto state = std::make_shared<State>();
+  return webview_shell::Service{
+      "sql",
+      {forward("load", state, &sql_bridge::SqlService::load), forward("execute", state, &sql_bridge::SqlService::execute),
+       forward("select", state, &sql_bridge::SqlService::select), forward("close", state, &sql_bridge::SqlService::close)},
+      [state](App& app) {
+        state->service = std::make_unique<sql_bridge::SqlService>(app.directories().config);
+        return webview_shell::InitOutcome::proceed();
+      },
+      [state](App&) {
+        if (state->service) state->service->close_all();
+      }};
+}
+
+}  // namespace app_lib
