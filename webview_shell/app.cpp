@@ -187,7 +187,7 @@ Result<int> Builder::run(const ::context::AppContext& context, const ShellOption
   Appearance appearance;
   // WebKitWebDriver starts the program with WEBKIT_INSPECTOR_SERVER set; only then is it automated.
   const bool automated = options.development && g_getenv("WEBKIT_INSPECTOR_SERVER") != nullptr;
-  auto web_context = g::adopt(create_web_context(app.directories(), *context.identity, automated));
+  auto web_context = g::adopt(create_web_context(app.directories(), automated));
   register_app_scheme(web_context.get(), context);
   Bridge bridge(app, dispatcher);
   if (automated) g_signal_connect(web_context.get(), "automation-started", G_CALLBACK(on_automation_started), &bridge);

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "compat.hpp"
 #include "gobject.hpp"
 #include "internal.hpp"
 #include "webview_shell/log.hpp"
@@ -94,24 +95,21 @@ void run_in_worker(GTask* task, gpointer, gpointer data, GCancellable*) {
 }  // namespace
 
 Bridge::Bridge(App& app, const Dispatcher& dispatcher)
-    : app_(app), dispatcher_(dispatcher), manager_(webkit_user_content_manager_new()), token_(random_token()) {
+    : app_(app), dispatcher_(dispatcher), manager_(g::adopt(webkit_user_content_manager_new())), token_(random_token()) {
   const std::string name(kMessageHandler);
-  webkit_user_content_manager_register_script_message_handler_with_reply(manager_, name.c_str(), nullptr);
-  g_signal_connect(manager_, ("script-message-with-reply-received::" + name).c_str(), G_CALLBACK(on_message), this);
+  webkit_user_content_manager_register_script_message_handler_with_reply(manager_.get(), name.c_str(), nullptr);
+  g_signal_connect(manager_.get(), ("script-message-with-reply-received::" + name).c_str(), G_CALLBACK(on_message), this);
 
   const std::string pattern = std::string(kAppOrigin) + "/*";
   const gchar* allow[] = {pattern.c_str(), nullptr};
   WebKitUserScript* script =
       webkit_user_script_new(bridge_script(token_).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
-  webkit_user_content_manager_add_script(manager_, script);
+  webkit_user_content_manager_add_script(manager_.get(), script);
   webkit_user_script_unref(script);
 }
 
-Bridge::~Bridge() {
-  g_signal_handlers_disconnect_by_data(manager_, this);
-  g_object_unref(manager_);
-}
+Bridge::~Bridge() { g_signal_handlers_disconnect_by_data(manager_.get(), this); }
 
 gboolean Bridge::on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
                             gpointer self) {
@@ -152,10 +150,9 @@ void Bridge::handle(JSCValue* value, WebKitScriptMessageReply* reply) {
                                webkit_script_message_reply_ref(reply)};
   // The call is freed by reply_on_main, not by the task: an asynchronous command answers after
   // its task has ended.
-  GTask* task = g_task_new(nullptr, nullptr, nullptr, nullptr);
-  g_task_set_task_data(task, call, nullptr);
-  g_task_run_in_thread(task, run_in_worker);
-  g_object_unref(task);
+  auto task = g::adopt(g_task_new(nullptr, nullptr, nullptr, nullptr));
+  g_task_set_task_data(task.get(), call, nullptr);
+  g_task_run_in_thread(task.get(), run_in_worker);
 }
 
 void Bridge::emit(std::string_view event, const Json& payload) {

@@ -63,7 +63,8 @@ Service window_service() {
           window_query("inner_position", position),
           window_query("outer_position", position),
           window_query("scale_factor", [](const WindowState& s) { return s.scale; }),
-          window_query("title", [](const WindowState&) { return std::string("Kelvora"); }),
+          command<bool>("title", args::none,
+                        [](bool, App& app) -> Result<Json> { return Json(std::string(app.context().window->title)); }),
       },
       nullptr,
       nullptr};

@@ -5,11 +5,9 @@
 
 namespace webview_shell::compat {
 
-// From 2.40 the reply-carrying script message hands over a JSCValue; before, a JavascriptResult.
-#if WEBKIT_CHECK_VERSION(2, 40, 0)
-using ScriptMessageValue = JSCValue;
-inline JSCValue* script_message_value(ScriptMessageValue* value) { return value; }
-#else
+// Script messages with reply, handing over a JSCValue, exist from 2.40 (the 2.39 previews passed a
+// JavascriptResult); the bridge is built on them.
+#if !WEBKIT_CHECK_VERSION(2, 40, 0)
 #error "WebKitGTK 2.40 or newer is required (script messages with reply)"
 #endif
 

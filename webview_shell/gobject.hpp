@@ -26,7 +26,6 @@ class Object {
     if (object_) g_object_unref(object_);
   }
   T* get() const { return object_; }
-  T* release() { return std::exchange(object_, nullptr); }
   explicit operator bool() const { return object_ != nullptr; }
 
  private:
@@ -96,24 +95,6 @@ class Variant {
 
  private:
   GVariant* variant_ = nullptr;
-};
-
-// A signal connection that is dropped with its holder.
-class Connection {
- public:
-  Connection() = default;
-  Connection(gpointer instance, gulong id) : instance_(instance), id_(id) {}
-  Connection(const Connection&) = delete;
-  Connection& operator=(const Connection&) = delete;
-  Connection(Connection&& other) noexcept
-      : instance_(std::exchange(other.instance_, nullptr)), id_(std::exchange(other.id_, 0)) {}
-  ~Connection() {
-    if (instance_ && id_ && g_signal_handler_is_connected(instance_, id_)) g_signal_handler_disconnect(instance_, id_);
-  }
-
- private:
-  gpointer instance_ = nullptr;
-  gulong id_ = 0;
 };
 
 }  // namespace webview_shell::g

@@ -11,6 +11,7 @@
 
 #include "context/assets.hpp"
 #include "context/config.hpp"
+#include "gobject.hpp"
 #include "webview_shell/dispatch.hpp"
 #include "webview_shell/shell.hpp"
 
@@ -25,8 +26,7 @@ void register_app_scheme(WebKitWebContext* web_context, const ::context::AppCont
 
 // The web context with persistent storage under the application's data directory, downloads,
 // and automation for the development build.
-WebKitWebContext* create_web_context(const ::context::AppDirectories& dirs, const ::context::Identity& identity,
-                                     bool automation);
+WebKitWebContext* create_web_context(const ::context::AppDirectories& dirs, bool automation);
 
 // Hands a URL the application may not show itself to the desktop's default handler. Only
 // http, https, mailto and tel URLs are opened; anything else is refused with the returned text.
@@ -40,7 +40,7 @@ class Bridge {
   Bridge(const Bridge&) = delete;
   Bridge& operator=(const Bridge&) = delete;
 
-  WebKitUserContentManager* content_manager() const { return manager_; }
+  WebKitUserContentManager* content_manager() const { return manager_.get(); }
   // The view whose main frame may call; set once the view exists.
   void attach(WebKitWebView* view) { view_ = view; }
   WebKitWebView* view() const { return view_; }
@@ -53,7 +53,7 @@ class Bridge {
 
   App& app_;
   const Dispatcher& dispatcher_;
-  WebKitUserContentManager* manager_ = nullptr;
+  g::Object<WebKitUserContentManager> manager_;
   WebKitWebView* view_ = nullptr;
   std::string token_;
 };

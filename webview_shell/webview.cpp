@@ -103,16 +103,13 @@ void on_download(WebKitWebContext*, WebKitDownload* download, gpointer) {
 
 }  // namespace
 
-WebKitWebContext* create_web_context(const ::context::AppDirectories& dirs, const ::context::Identity&,
-                                     bool automation) {
+WebKitWebContext* create_web_context(const ::context::AppDirectories& dirs, bool automation) {
   // Local storage, session storage and IndexedDB live under the application's data directory.
   const std::string data = (dirs.data / "webview").string();
   const std::string cache = (dirs.cache / "webview").string();
-  WebKitWebsiteDataManager* manager =
-      webkit_website_data_manager_new("base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(),
-                                      nullptr);
-  WebKitWebContext* web_context = webkit_web_context_new_with_website_data_manager(manager);
-  g_object_unref(manager);
+  auto manager = g::adopt(webkit_website_data_manager_new("base-data-directory", data.c_str(), "base-cache-directory",
+                                                          cache.c_str(), nullptr));
+  WebKitWebContext* web_context = webkit_web_context_new_with_website_data_manager(manager.get());
   webkit_web_context_set_cache_model(web_context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
   g_signal_connect(web_context, "download-started", G_CALLBACK(on_download), nullptr);
   if (automation) webkit_web_context_set_automation_allowed(web_context, TRUE);
