@@ -61,7 +61,7 @@ class AppImpl final : public App {
   ::context::FsScope& fs_scope() override { return scope_; }
   bool development() const override { return development_; }
 
-  Window* window(std::string_view label) override { return label == kMainWindow ? main_.get() : nullptr; }
+  Window* window(std::string_view label) override { return label == kMainWindow && !closed_ ? main_.get() : nullptr; }
 
   void run_on_main(std::function<void()> work) override {
     if (g_main_context_is_owner(g_main_context_default())) {
@@ -102,13 +102,16 @@ class AppImpl final : public App {
     bridge_ = &bridge;
     main_ = create_main_window(*this, context_, web_context, bridge, development_, [this] {
       closed_ = true;
+      bridge_->attach(nullptr);  // the view is gone with its window
       if (gtk_main_level() > 0) gtk_main_quit();
     });
   }
 
   // Drops the window (if still open) before the exit handlers run.
   void close_window() {
-    if (!closed_) main_.reset();
+    main_.reset();
+    closed_ = true;
+    if (bridge_) bridge_->attach(nullptr);
     bridge_ = nullptr;
   }
 

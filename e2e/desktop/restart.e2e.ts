@@ -46,7 +46,8 @@ describe("process restart", () => {
     await session.waitFor("return document.readyState === 'complete'");
     const first = await until(owner, "the program owns its bus name");
 
-    await session.execute("window.__KELVORA_IPC__.invoke('plugin:process|restart'); return null;");
+    // Asked for after this script has answered, so the driver's reply does not race the exit.
+    await session.execute("setTimeout(() => window.__KELVORA_IPC__.invoke('plugin:process|restart'), 200); return null;");
     restarted = await until(() => {
       const now = owner();
       return now !== null && now !== first ? now : null;
