@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { STORAGE_KEYS } from "../../foundation/storage/keys";
-import { execute, query, setActiveStoreId } from "../db";
+import { execute, query, setActiveStoreId, transaction } from "../db";
 import { createTestDatabase, ENGINES, type TestDatabase } from "../testing/test-database";
 import { insert, remove, softDelete } from "../writes";
 import {
@@ -99,6 +99,25 @@ describe.each(ENGINES)("change queue on the %s engine", (engine) => {
       [8, 3_600_000, "[REPORTED] refused 8"],
     ]);
     expect(reporter.crashes).toEqual(["Sync item stuck after 5 attempts on products/p-1: refused 5"]);
+  });
+
+  it("reports a stuck row to the crash log as a crash row, even from inside a transaction", async () => {
+    vi.spyOn(console, "error").mockImplementation(() => {});
+    vi.spyOn(console, "log").mockImplementation(() => {});
+    // The crash log's telemetry must not leave the machine.
+    const fetch = vi.fn(async () => new Response(null, { status: 204 }));
+    vi.stubGlobal("fetch", fetch);
+    const id = await queueItem("products", "p-1");
+    await transaction(async () => {
+      await execute("UPDATE _sync_queue SET retry_count = 4 WHERE id = ?", [id]);
+      await recordSyncFailure(id, "store refused");
+    });
+    await vi.waitFor(async () => {
+      const crashes = await query<{ type: string; content: string }>("SELECT type, content FROM feedback");
+      expect(crashes).toEqual([
+        { type: "bug", content: expect.stringContaining("Sync item stuck after 5 attempts on products/p-1: store refused") },
+      ]);
+    });
   });
 
   it("reports a forced failure at once, cuts long texts and stays quiet about sync noise", async () => {

@@ -3,9 +3,10 @@
  * failed five times or was refused before sending, is reported once. Crash records that cannot be
  * delivered are dropped at that point; a user's own feedback stays queued.
  *
- * Reporting goes through the crash log, which registers itself here; until it does, stuck rows
- * are written to the console.
+ * Reporting goes through the crash log; tests may put their own reporter in its place.
  */
+import { isExpectedSyncNoise, logCrash } from "../../foundation/crash-log";
+import { trackError } from "../../foundation/crash-log/error-tracking";
 import { execute, query } from "../db";
 import { CRASH_REPORT_TABLE } from "./crash-rows";
 import type { QueueRow } from "./queue-rows";
@@ -25,17 +26,17 @@ export interface SyncFailureReporter {
   captureMessage(message: string, scope: { tags: Record<string, string>; extra: Record<string, unknown> }): unknown;
 }
 
-const consoleReporter: SyncFailureReporter = {
-  isExpectedSyncNoise: () => false,
-  logCrash: (message, options) => console.error(message, options.context),
-  captureMessage: () => undefined,
+const crashLogReporter: SyncFailureReporter = {
+  isExpectedSyncNoise,
+  logCrash: (message, options) => logCrash(message, options.fatal, options.context),
+  captureMessage: (message, scope) => trackError(new Error(message), scope.tags, scope.extra),
 };
 
-let reporter: SyncFailureReporter = consoleReporter;
+let reporter: SyncFailureReporter = crashLogReporter;
 
-/** The crash log registers its reporting here (one slot; null restores the console). */
+/** Replaces the reporting of stuck rows (one slot; null restores the crash log). */
 export function registerSyncFailureReporter(next: SyncFailureReporter | null): void {
-  reporter = next ?? consoleReporter;
+  reporter = next ?? crashLogReporter;
 }
 
 /** Delay before the next attempt after `attempts` failures. */
@@ -69,7 +70,11 @@ async function report(row: QueueRow, attempts: number, cutText: string, errorTex
     }
     return;
   }
-  await reporter.logCrash(message, { fatal: false, context: { area: "sync", table: row.table_name, recordId: row.record_id } });
+  // Not awaited: the crash row is written in a transaction of its own, which would wait forever for
+  // a push transaction this failure may be recorded in.
+  void Promise.resolve(
+    reporter.logCrash(message, { fatal: false, context: { area: "sync", table: row.table_name, recordId: row.record_id } }),
+  ).catch((error) => console.error("Failed to report stuck sync item", error));
 }
 
 /** Records one failed delivery of a queue row. */
