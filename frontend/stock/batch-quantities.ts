@@ -9,15 +9,16 @@ import { type BatchChange, type ResolvedBatchQuantity, resolveQuantity, toNumber
 
 /** What the batch should hold after `change` was written or withdrawn; null when no batch has the id. */
 export async function resolveBatchQuantity(batchId: string, change: BatchChange): Promise<ResolvedBatchQuantity | null> {
-  const [batch] = await query<{ quantity: unknown }>("SELECT quantity FROM stock_batches WHERE id = ?", [batchId]);
-  if (!batch) return null;
-  const [log] = await query<{ total: unknown; inbound: unknown }>(
-    `SELECT COALESCE(SUM(quantity), 0) AS total,
-            COALESCE(SUM(CASE WHEN quantity > 0 THEN quantity ELSE 0 END), 0) AS inbound
-       FROM stock_movements WHERE stock_batch_id = ? AND _deleted = 0`,
+  // One statement: this runs for every movement written, inside the writer's transaction.
+  const [batch] = await query<{ stored: unknown; total: unknown; inbound: unknown }>(
+    `SELECT b.quantity AS stored, COALESCE(SUM(m.quantity), 0) AS total,
+            COALESCE(SUM(CASE WHEN m.quantity > 0 THEN m.quantity ELSE 0 END), 0) AS inbound
+       FROM stock_batches b LEFT JOIN stock_movements m ON m.stock_batch_id = b.id AND m._deleted = 0
+      WHERE b.id = ? GROUP BY b.id`,
     [batchId],
   );
-  return resolveQuantity(toNumber(batch.quantity), toNumber(log?.total), toNumber(log?.inbound), change);
+  if (!batch) return null;
+  return resolveQuantity(toNumber(batch.stored), toNumber(batch.total), toNumber(batch.inbound), change);
 }
 
 /** Brings each named batch up to date; a change of 0 and 0 re-checks a batch against its log. */
