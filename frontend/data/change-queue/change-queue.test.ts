@@ -170,6 +170,21 @@ describe.each(ENGINES)("change queue on the %s engine", (engine) => {
     expect((await getPendingSyncItems(true)).map((q) => q.record_id)).toEqual(["waiting", "early", "late"]);
   });
 
+  it("waits for a transaction in flight before handing out its rows", async () => {
+    setActiveStoreId("store-a");
+    let release!: () => void;
+    const gate = new Promise<void>((resolve) => (release = resolve));
+    const sale = transaction(async () => {
+      await insert("customers", { id: "c-1", first_name: "Ada" });
+      await gate;
+      await insert("customers", { id: "c-2", first_name: "Bola" });
+    });
+    const pending = getPendingSyncItems();
+    release();
+    await sale;
+    expect((await pending).filter((q) => q.table_name === "customers").map((q) => q.record_id)).toEqual(["c-1", "c-2"]);
+  });
+
   it("settles delivered rows: out of the queue, records synced, ages counted by bucket", async () => {
     await execute("INSERT INTO products (id, name) VALUES ('p-1', 'a'), ('p-2', 'b')");
     const ids = [

@@ -3,7 +3,7 @@
  * of the schema's tables and every key one of its columns, read once per table from the open
  * database (the migration pass may have added columns) and kept for as long as that database is.
  */
-import { getDatabase, query, type DatabaseHandle } from "../db";
+import { initDatabase, query, type DatabaseHandle } from "../db";
 import { SCHEMA_TABLES, type TableName } from "../schema";
 
 const columnsByDatabase = new WeakMap<DatabaseHandle, Map<string, ReadonlySet<string>>>();
@@ -22,18 +22,15 @@ export function quoteIdentifier(name: string): string {
 }
 
 async function columnsOf(table: TableName): Promise<ReadonlySet<string>> {
-  const handle = getDatabase();
-  const cache = handle ? columnsByDatabase.get(handle) : undefined;
-  const cached = cache?.get(table);
+  // Opening here lets a database that cannot open fail the write with its own error.
+  const handle = await initDatabase();
+  let cache = columnsByDatabase.get(handle);
+  if (!cache) columnsByDatabase.set(handle, (cache = new Map()));
+  const cached = cache.get(table);
   if (cached) return cached;
   const rows = await query<{ name: string }>("SELECT name FROM pragma_table_info(?)", [table]);
   const columns = new Set(rows.map((row) => row.name));
-  // A handle appears with the first query; nothing is cached before the database is open.
-  const opened = getDatabase();
-  if (opened && columns.size > 0) {
-    if (!columnsByDatabase.has(opened)) columnsByDatabase.set(opened, new Map());
-    columnsByDatabase.get(opened)!.set(table, columns);
-  }
+  if (columns.size > 0) cache.set(table, columns);
   return columns;
 }
 

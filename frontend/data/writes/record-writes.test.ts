@@ -353,6 +353,17 @@ describe.each(ENGINES)("record writes on the %s engine", (engine) => {
   });
 });
 
+describe.each(ENGINES)("record writes before the %s database opens", (engine) => {
+  it("fail with the open's own error while the database cannot open", async () => {
+    test = createTestDatabase(engine);
+    const failure = new Error("disk unavailable");
+    vi.spyOn(test.env, engine === "host" ? "loadHostDatabase" : "loadBrowserEngine").mockRejectedValue(failure);
+    vi.spyOn(console, "error").mockImplementation(() => {});
+    await expect(insert("products", { name: "x" })).rejects.toBe(failure);
+    await expect(update("products", "p-1", { name: "x" })).rejects.toBe(failure);
+  });
+});
+
 describe("isUuid", () => {
   it.each([
     ["00000000-0000-0000-0000-000000000000", false],
