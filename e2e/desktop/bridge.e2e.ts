@@ -1,4 +1,4 @@
-import { existsSync, mkdirSync, mkdtempSync, symlinkSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, symlinkSync, writeFileSync } from "node:fs";
 import Database from "better-sqlite3";
 import { tmpdir } from "node:os";
 import path from "node:path";
@@ -105,13 +105,47 @@ describe("command bridge of the desktop window", () => {
       .toMatchObject({ ok: false });
   });
 
-  it("keeps local storage across a restart", async () => {
+  it("keeps local storage and IndexedDB across a restart", async () => {
     const dirs = makeUserDirs();
+    const store = (body: string) =>
+      `const done = arguments[arguments.length - 1];
+       const opening = indexedDB.open("kelvora-probe", 1);
+       opening.onupgradeneeded = () => opening.result.createObjectStore("kv");
+       opening.onerror = () => done("open failed");
+       opening.onsuccess = () => { const db = opening.result; ${body} };`;
     session = await open(dirs);
     await session.execute("localStorage.setItem('kelvora-probe', 'still here')");
+    expect(
+      await session.executeAsync(store(`const tx = db.transaction("kv", "readwrite");
+        tx.objectStore("kv").put("kept", "key"); tx.oncomplete = () => { db.close(); done("written"); };`)),
+    ).toBe("written");
     await session.close();
+
     session = await open(dirs);
     expect(await session.execute("return localStorage.getItem('kelvora-probe')")).toBe("still here");
+    expect(
+      await session.executeAsync(store(`const get = db.transaction("kv").objectStore("kv").get("key");
+        get.onsuccess = () => done(get.result ?? null);`)),
+    ).toBe("kept");
+  });
+
+  it("stays on the application's pages and saves downloads into the Downloads folder", async () => {
+    const dirs = makeUserDirs();
+    session = await open(dirs);
+    // Neither a link elsewhere nor a window onto it is followed (an unopenable scheme, so nothing
+    // is handed to the desktop either).
+    await session.execute("location.href = 'ftp://example.com/'; return null;");
+    await new Promise((resolve) => setTimeout(resolve, 500));
+    expect(await session.url()).toBe("kelvora://localhost/index.html");
+    expect(await session.execute("return window.open('ftp://example.com/') === null")).toBe(true);
+
+    await session.execute(`const a = document.createElement("a");
+      a.href = URL.createObjectURL(new Blob(["day,total\\n1,2\\n"], { type: "text/csv" }));
+      a.download = "report.csv"; document.body.append(a); a.click(); return null;`);
+    const saved = path.join(dirs.home, "Downloads", "report.csv");
+    const deadline = Date.now() + 10_000;
+    while (!existsSync(saved) && Date.now() < deadline) await new Promise((resolve) => setTimeout(resolve, 100));
+    expect(readFileSync(saved, "utf8")).toBe("day,total\n1,2\n");
   });
 
   it("runs the SQL service and closes its databases when the window closes", async () => {

@@ -112,6 +112,17 @@ case "$case_name" in
     check "no window was opened" bash -c "! xdotool search --name '^Kelvora$' >/dev/null 2>&1"
     check "the bus name is not held" name_free ;;
 
+  unreachable-bus)
+    # A bus address with no daemon behind it: start anyway, without single-instance protection.
+    export DBUS_SESSION_BUS_ADDRESS="unix:path=$home/no-bus-here"
+    launch
+    first_pid=$pid
+    launch
+    check "a second copy starts too" [ "$(xdotool search --onlyvisible --name '^Kelvora$' | wc -l)" = 2 ]
+    kill -TERM "$first_pid" "$pid"
+    wait_exit
+    check "it ends normally on request (got $status)" [ "$status" = 0 ] ;;
+
   *) echo "unknown case $case_name"; exit 2 ;;
 esac
 
