@@ -297,6 +297,19 @@ describe("interface kit in chromium", () => {
     });
   });
 
+  it("shows a product name's tooltip only when the name is cut", async () => {
+    await openKit();
+    const long = page.getByTestId("long-name").locator("[data-slot=product-name]");
+    expect(await long.getAttribute("data-cut")).toBe("true");
+    expect(await long.evaluate((node) => getComputedStyle(node).textTransform)).toBe("uppercase");
+    await page.getByTestId("short-name").hover();
+    await page.waitForTimeout(600);
+    expect(await page.getByRole("tooltip").count()).toBe(0);
+    await long.hover();
+    await page.getByRole("tooltip").waitFor();
+    expect(await page.getByRole("tooltip").textContent()).toBe("paracetamol 500mg caplets extra strength (box of 100)");
+  });
+
   describe("confirmation with PIN", () => {
     it("needs a PIN, stays open with it when refused, and closes once confirmed", async () => {
       await openKit();

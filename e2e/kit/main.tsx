@@ -31,6 +31,7 @@ import {
   Input,
   Label,
   MetricCard,
+  ProductName,
   Progress,
   ResponsiveModal,
   SearchableInput,
@@ -309,6 +310,14 @@ function Showcase() {
             { value: "low_stock", label: "Low Stock" },
           ]}
         />
+      </div>
+      <div className="flex items-center gap-6">
+        <div className="w-32" data-testid="long-name">
+          <ProductName name="paracetamol 500mg caplets extra strength" tooltipSuffix=" (box of 100)" />
+        </div>
+        <div className="w-32" data-testid="short-name">
+          <ProductName name="zinc" />
+        </div>
       </div>
       <Alert>
         <AlertTitle>Heads up</AlertTitle>

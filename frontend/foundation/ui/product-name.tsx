@@ -33,15 +33,14 @@ export function ProductName({ name, className, tooltipSuffix }: ProductNameProps
     return () => observer.disconnect();
   }, [name]);
 
-  const label = (
-    <span ref={text} data-slot="product-name" data-cut={cut || undefined} className={cn("block min-w-0 truncate", upperCase && "uppercase", className)}>
-      {name}
-    </span>
-  );
-  if (!cut) return label;
+  // Always the same tree, so the measured element stays the one on screen; closed unless cut.
   return (
-    <Tooltip delayDuration={250}>
-      <TooltipTrigger asChild>{label}</TooltipTrigger>
+    <Tooltip delayDuration={250} open={cut ? undefined : false}>
+      <TooltipTrigger asChild>
+        <span ref={text} data-slot="product-name" data-cut={cut || undefined} className={cn("block min-w-0 truncate", upperCase && "uppercase", className)}>
+          {name}
+        </span>
+      </TooltipTrigger>
       <TooltipContent>
         <span className={upperCase ? "uppercase" : undefined}>{name}</span>
         {tooltipSuffix}
