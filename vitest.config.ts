@@ -8,6 +8,7 @@ export default defineConfig({
     include: ["frontend/**/*.test.{ts,tsx}", "devcloud/**/*.test.ts", "context/**/*.test.ts"],
     exclude: ["**/node_modules/**", "frontend/out/**", "frontend/.next/**"],
     environment: "node",
+    setupFiles: ["frontend/testing/offline-network.ts"],
     testTimeout: 20_000,
   },
 });

@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { query } from "../../data/db";
+import { awaitSettledTransactions, execute, query, transaction } from "../../data/db";
 import { createTestDatabase, type TestDatabase } from "../../data/testing/test-database";
 import { STORAGE_KEYS } from "../storage/keys";
 import { flushPendingCrashes, logCrash, resetCrashLogMemory } from "./crash-log";
@@ -99,6 +99,18 @@ describe("logCrash", () => {
     expect(sent).not.toContain("1234");
     expect(sent).not.toContain("secret-token-value");
     expect(JSON.parse(sent).status).toBe(500);
+  });
+
+  it("stores a crash reported inside a transaction once it settles, even when it rolls back", async () => {
+    const failing = transaction(async () => {
+      await execute("INSERT INTO stores (id, name) VALUES ('s1', 'Main')");
+      await logCrash(new Error("stock allocation failed"), false, { area: "pos" });
+      throw new Error("sale rolled back");
+    });
+    await expect(failing).rejects.toThrow("sale rolled back");
+    await awaitSettledTransactions();
+    await vi.waitFor(async () => expect(await crashRows()).toHaveLength(1));
+    expect(await query("SELECT * FROM stores")).toHaveLength(0);
   });
 
   it("drops telemetry for a sixth distinct error within a minute", async () => {

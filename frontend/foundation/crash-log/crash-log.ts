@@ -5,7 +5,7 @@
  * unsynced row. When the database cannot be written the record waits in browser storage until
  * `flushPendingCrashes` runs after the next successful start. `logCrash` never throws.
  */
-import { query, transaction } from "../../data/db";
+import { awaitSettledTransactions, isInTransaction, query, transaction } from "../../data/db";
 import { insert, update } from "../../data/writes";
 import { getDeviceId, getDeviceLabel } from "../../sync/device-identity";
 import { getBaseURL, getToken } from "../../sync/cloud-address";
@@ -249,12 +249,15 @@ export async function logCrash(error: unknown, isFatal = false, context: CrashCo
     const fingerprint = crashFingerprint(context.area, record.message, record.stack);
     sendToTracker(error, record, fingerprint, context, device, now.getTime());
     sendTelemetry(record, fingerprint, context, device, now.getTime());
-    try {
-      await storeCrash(record, fingerprint, crashContent(record, device, context));
-    } catch {
-      console.warn("[Logger] SQLite not available, queueing crash to localStorage:", record.message);
-      queueCrash(record);
-    }
+    const store = () =>
+      storeCrash(record, fingerprint, crashContent(record, device, context)).catch(() => {
+        console.warn("[Logger] SQLite not available, queueing crash to localStorage:", record.message);
+        queueCrash(record);
+      });
+    // Inside a transaction the crash row waits for it to settle: waiting here would hold the write
+    // chain forever, and joining it would lose the row if the transaction rolls back.
+    if (isInTransaction()) void awaitSettledTransactions().then(store);
+    else await store();
   } catch {
     // logCrash is the last line of defence: it never throws.
   }
