@@ -26,7 +26,7 @@ import {
 import { loadHostDatabase } from "../../frontend/data/engines/host-sql";
 import { createNodeHostSql } from "../../frontend/data/testing/node-host-sql";
 import { createMemoryPersistence, createTestDatabase } from "../../frontend/data/testing/test-database";
-import { recordSaleItemStock } from "../../frontend/stock";
+import { connectStockLedger, recordSaleItemStock } from "../../frontend/stock";
 import { DEFAULT_SEED_FILE, SEED_STORE_ID, seedDatabase } from "../seed/seed.bench";
 
 const LINES = 20;
@@ -207,6 +207,7 @@ if (!fs.existsSync(DEFAULT_SEED_FILE)) {
 }
 if (path.basename(DEFAULT_SEED_FILE) !== DATABASE_URL.slice("sqlite:".length)) throw new Error("seed file name");
 
+connectStockLedger();
 const movements = LINES * BATCHES_PER_LINE;
 const cases: Array<[string, Setup, boolean]> = [
   ["host, new database", newDatabase("host"), false],

@@ -1,7 +1,5 @@
 /**
  * Stock control: the ledger, batch reads, sale allocation, owed stock and return disposition.
- * Importing this module connects the record writes to the batch recompute, so every movement they
- * write or withdraw brings its batch up to date in the same transaction; the page imports it once.
  */
 import { registerBatchQuantityResolver } from "@/data/writes";
 import { resolveBatchQuantity } from "./batch-quantities";
@@ -18,4 +16,11 @@ export { deriveSaleStockOwedStatus, type SaleStockOwedStatus } from "./owed";
 export * from "./return-disposition";
 export { receiptRecordId } from "./receipt-record-id";
 
-registerBatchQuantityResolver(resolveBatchQuantity);
+/**
+ * Connects the record writes to the batch recompute, so that every movement they write or withdraw
+ * brings its batch up to date in the same transaction. The database provider calls it once, before
+ * the first write; calling it again changes nothing.
+ */
+export function connectStockLedger(): void {
+  registerBatchQuantityResolver(resolveBatchQuantity);
+}

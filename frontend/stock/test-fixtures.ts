@@ -5,12 +5,13 @@
 import { execute, query, setActiveStoreId, setCurrentUser } from "@/data/db";
 import { createTestDatabase, type EngineName, type TestDatabase } from "@/data/testing/test-database";
 import { insert } from "@/data/writes";
-import "./index";
+import { connectStockLedger } from "./index";
 
 export const STORE_ID = "store-1";
 
 export async function openShop(engine: EngineName): Promise<TestDatabase> {
   const test = createTestDatabase(engine);
+  connectStockLedger();
   await execute("INSERT INTO stores (id, name) VALUES (?, ?)", [STORE_ID, "Main"]);
   setActiveStoreId(STORE_ID);
   setCurrentUser({ id: "cashier-1" });
