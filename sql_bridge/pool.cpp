@@ -43,8 +43,9 @@ void Pool::stop_and_join(bool fail_waiting_commands) {
 void Pool::submit(Kind kind, std::string query, nlohmann::json values, Completion done) {
   std::unique_lock lock(mutex_);
   if (!accepting_ || crashed_) {
+    const bool was_crashed = crashed_;
     lock.unlock();
-    done(crashed_ ? errors::worker_crashed() : errors::pool_closed());
+    done(was_crashed ? errors::worker_crashed() : errors::pool_closed());
     return;
   }
   const Clock::time_point deadline = Clock::now() + limits_.acquire_timeout;
