@@ -133,7 +133,9 @@ void line(const char* what, double bridge, double direct, const char* unit) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  // --json prints the figures as one JSON object, for the page-level benchmark to set beside its own.
+  const bool as_json = argc > 1 && std::string(argv[1]) == "--json";
   char pattern[] = "/tmp/sql_bridge_bench_XXXXXX";
   if (::mkdtemp(pattern) == nullptr) die("cannot make a temporary directory");
   const std::filesystem::path dir = pattern;
@@ -180,10 +182,23 @@ int main() {
       direct_select.push_back(ms_since(start));
     }
 
-    std::printf("%-44s %12s %12s %11s\n", "", "service", "direct C API", "ratio");
-    line("(a) SELECT ? round trip, median", round_trip_ms, median(direct_samples), "ms");
-    line("(b) 10,000 INSERTs in BEGIN/COMMIT", bridge_insert, direct_insert, "ms");
-    line("(c) select of 10,000 rows to JSON, median", median(bridge_select), median(direct_select), "ms");
+    if (as_json) {
+      const json figures = {
+          {"round_trip_ms", {{"service", round_trip_ms}, {"direct", median(direct_samples)}}},
+          {"insert_ms", {{"service", bridge_insert}, {"direct", direct_insert}}},
+          {"select_ms", {{"service", median(bridge_select)}, {"direct", median(direct_select)}}},
+      };
+      std::printf("%s\n", figures.dump().c_str());
+    } else {
+      std::printf("%-44s %12s %12s %11s\n", "", "service", "direct C API", "ratio");
+      line("(a) SELECT ? round trip, median", round_trip_ms, median(direct_samples), "ms");
+      line("(b) 10,000 INSERTs in BEGIN/COMMIT", bridge_insert, direct_insert, "ms");
+      line("(c) select of 10,000 rows to JSON, median", median(bridge_select), median(direct_select), "ms");
+    }
+  }
+  if (as_json) {
+    std::filesystem::remove_all(dir);
+    return 0;
   }
   std::filesystem::remove_all(dir);
   std::printf("sql_bridge: %.4f ms\n", round_trip_ms);
