@@ -32,10 +32,6 @@ export function hostOsName(): string | null {
   return typeof os === "string" ? os.toLowerCase() : null;
 }
 
-export function hostWindowLabel(): string {
-  return (typeof window !== "undefined" && window.__KELVORA_HOST__?.windowLabel) || "main";
-}
-
 const DESKTOP_OS_NAMES = new Set(["windows", "macos", "darwin", "linux"]);
 
 export function isDesktopOs(os: string | null): boolean {

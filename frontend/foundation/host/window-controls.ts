@@ -1,5 +1,6 @@
-// The host's window operations for the current window, as the title bar uses them.
-import { hostWindowLabel, invokeHost, onHostEvent } from "./bridge";
+// The host's window operations, as the title bar uses them. The host applies each to the window
+// whose page sent it.
+import { invokeHost, onHostEvent } from "./bridge";
 
 export interface WindowResized {
   width: number;
@@ -17,8 +18,7 @@ export interface HostWindow {
 }
 
 export function currentHostWindow(): HostWindow {
-  const label = hostWindowLabel();
-  const call = (operation: string) => invokeHost(`plugin:window|${operation}`, { label });
+  const call = (operation: string) => invokeHost(`plugin:window|${operation}`);
   return {
     minimize: () => call("minimize"),
     toggleMaximize: () => call("toggle_maximize"),
