@@ -73,10 +73,9 @@ build_frontend() {
   npx next build frontend && cp node_modules/sql.js/dist/sql-wasm-browser.wasm frontend/out/
 }
 
+# Warnings fail the build everywhere, so a change that is green here is green in CI.
 build_native() {
-  local werror=OFF
-  [ -n "${CI:-}" ] && werror=ON
-  cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DKELVORA_WERROR="$werror" >/dev/null &&
+  cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DKELVORA_WERROR=ON >/dev/null &&
     cmake --build "$BUILD_DIR" --parallel
 }
 

@@ -74,7 +74,7 @@ using Done = std::function<void(Result<Json>)>;
 struct Command {
   std::string name;
   std::function<Result<Json>(const Json& args, App& app)> run;
-  std::function<void(const Json& args, App& app, Done done)> run_async;
+  std::function<void(const Json& args, App& app, Done done)> run_async = nullptr;
 };
 
 // Builds a command from an argument parser and a handler, so parsing always comes first and a
