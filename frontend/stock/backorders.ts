@@ -17,7 +17,7 @@ import {
 import { roundUnits, toNumber, UNIT_TOLERANCE } from "./ledger";
 import { deriveSaleStockOwedStatus, extraSettlementCost, groupOwedMovements, type OwedGroup, openUnits, type OwedMovement, type SaleStockOwedStatus } from "./owed";
 import { receiptRecordId } from "./receipt-record-id";
-import { withinTransaction } from "./sale-stock";
+import { withinTransaction } from "./within-transaction";
 
 const OWED_TYPES = [BACKORDER_REFERENCE_TYPE, BACKORDER_SETTLEMENT_REFERENCE_TYPE] as const;
 

@@ -2,7 +2,7 @@
  * The shared reads of stock batches, and the one place that makes a batch for a product that has
  * none to write a movement on.
  */
-import { getActiveStoreId, query } from "@/data/db";
+import { getActiveStoreId, query, type Row } from "@/data/db";
 import { insert } from "@/data/writes";
 import { TARGET_BATCH_PREFIXES } from "./constants";
 import { FEFO_ORDER_SQL, NOT_EXPIRED_SQL, SELLABLE_SQL, utcDate } from "./fefo";
@@ -27,10 +27,12 @@ const BATCH_COLUMNS = "b.*";
 
 /** The product's sellable batches, first expiry first. */
 export function getBatchesForProduct(productId: string): Promise<StockBatch[]> {
-  return query<StockBatch>(
-    `SELECT ${BATCH_COLUMNS} FROM stock_batches b WHERE b.product_id = ? AND ${SELLABLE_SQL} ORDER BY ${FEFO_ORDER_SQL}`,
-    [productId],
-  );
+  return sellableBatches<StockBatch>(productId, BATCH_COLUMNS);
+}
+
+/** The same batches with only the given columns, for the sale allocation, which runs per line. */
+export function sellableBatches<T extends Row>(productId: string, columns: string): Promise<T[]> {
+  return query<T>(`SELECT ${columns} FROM stock_batches b WHERE b.product_id = ? AND ${SELLABLE_SQL} ORDER BY ${FEFO_ORDER_SQL}`, [productId]);
 }
 
 /** The product's live, active, not-expired batches, empty ones included, first expiry first. */

@@ -2,11 +2,10 @@
  * The stock side of one sale line: the `sale_items` row, its split over batches first expiry
  * first, a `sale` movement per batch, and what happens to units sold beyond the recorded stock.
  */
-import { isInTransaction, transaction } from "@/data/db";
 import { insert } from "@/data/writes";
 import { roundMoney } from "@/pos/cart-math";
 import { allocateLine, type AllocationBatch } from "./allocation";
-import { getAnyActiveBatchForProduct, getBatchesForProduct, getOrCreateTargetBatchForProduct } from "./batches";
+import { getAnyActiveBatchForProduct, getOrCreateTargetBatchForProduct, sellableBatches } from "./batches";
 import { movementLogIsComplete } from "./batch-quantities";
 import {
   BACKORDER_REASON,
@@ -20,6 +19,7 @@ import {
   TARGET_BATCH_PREFIXES,
 } from "./constants";
 import { toNumber } from "./ledger";
+import { withinTransaction } from "./within-transaction";
 
 export interface SaleItemStockInput {
   saleId: string;
@@ -37,15 +37,10 @@ export interface SaleItemStockInput {
   isSpotSourced?: boolean;
 }
 
-/** Runs `work` in the caller's transaction, or in one of its own when none is open. */
-export function withinTransaction<T>(work: () => Promise<T>): Promise<T> {
-  return isInTransaction() ? work() : transaction(work);
-}
-
 type Compensation = "backorder" | "oversell" | null;
 
 async function candidateBatches(productId: string, costPrice: number): Promise<AllocationBatch[]> {
-  const sellable = await getBatchesForProduct(productId);
+  const sellable = await sellableBatches<{ id: string; quantity: unknown }>(productId, "b.id, b.quantity");
   if (sellable.length > 0) return sellable.map(asAllocationBatch);
   const [recent] = await getAnyActiveBatchForProduct(productId);
   if (recent) return [asAllocationBatch(recent)];
