@@ -78,12 +78,17 @@ class AppImpl final : public App {
         nullptr,
         [](gpointer data) -> gboolean {
           auto* j = static_cast<Job*>(data);
-          j->work();
-          j->done.set_value();
+          // A failure belongs to the waiting command, not to the main loop.
+          try {
+            j->work();
+            j->done.set_value();
+          } catch (...) {
+            j->done.set_exception(std::current_exception());
+          }
           return G_SOURCE_REMOVE;
         },
         &job);
-    done.wait();
+    done.get();
   }
 
   void emit(std::string_view event, const Json& payload) override {

@@ -125,8 +125,9 @@ void Bridge::handle(JSCValue* value, WebKitScriptMessageReply* reply) {
 
   // Only the main frame of window `main`, showing the application's own pages, may call.
   const char* shown = view_ ? webkit_web_view_get_uri(view_) : nullptr;
-  const bool trusted_sender = well_formed && message.value("token", std::string()) == token_ && shown &&
-                              is_app_origin(shown);
+  const bool token_matches = well_formed && message.contains("token") && message["token"].is_string() &&
+                             message["token"].get<std::string>() == token_;
+  const bool trusted_sender = token_matches && shown && is_app_origin(shown);
   if (!trusted_sender) {
     KELVORA_LOG(log::Level::warn, "webview_shell", "refused a bridge message from an untrusted sender");
     send(reply, js, fail<Json>("the caller is not allowed to use the command bridge"));

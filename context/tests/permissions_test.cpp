@@ -43,6 +43,11 @@ struct Case {
   bool allowed;
 };
 
+void PrintTo(const Case& c, std::ostream* out) {
+  *out << "\"" << c.command << "\" from " << c.window << (c.context == ExecutionContext::remote ? " (remote)" : "");
+}
+
+
 class PermissionCheck : public ::testing::TestWithParam<Case> {};
 
 TEST_P(PermissionCheck, DecidesByCommandWindowAndOrigin) {

@@ -62,6 +62,19 @@ describe("command bridge of the desktop window", () => {
     }
   });
 
+  it("refuses messages that do not come through the injected bridge", async () => {
+    session = await open();
+    const forged = await session.executeAsync<string[]>(
+      `const done = arguments[arguments.length - 1];
+       const post = (message) => window.webkit.messageHandlers.kelvora.postMessage(message)
+         .then((reply) => String(JSON.parse(reply).error), (e) => "threw " + String(e));
+       Promise.all([post({ cmd: "plugin:app|version" }), post({ cmd: "plugin:app|version", token: 5 }), post("junk")])
+         .then(done);`,
+    );
+    expect(forged).toEqual(Array(3).fill("the caller is not allowed to use the command bridge"));
+    expect(await invoke(session, "plugin:app|name")).toEqual({ ok: true, value: "Kelvora" });
+  });
+
   it("reports the window's resize to the page", async () => {
     session = await open();
     const event = session.executeAsync<{ event: string; payload: { maximized: boolean } }>(

@@ -26,6 +26,9 @@ struct Case {
   const char* error;  // null: answers null
 };
 
+void PrintTo(const Case& c, std::ostream* out) { *out << c.command << " " << c.args.dump(); }
+
+
 class AppCommands : public ::testing::TestWithParam<Case> {};
 
 TEST_P(AppCommands, AnswerNullOrRejectWithTheArgumentError) {

@@ -36,6 +36,9 @@ struct Case {
   bool app_command;
 };
 
+void PrintTo(const Case& c, std::ostream* out) { *out << c.id << " from " << c.window; }
+
+
 class Routing : public ::testing::TestWithParam<Case> {};
 
 TEST_P(Routing, RoutesOrRefusesWithTheRightText) {
