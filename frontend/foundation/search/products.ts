@@ -53,11 +53,13 @@ interface FuzzyTable {
 
 const WHITE_SPACE = /\s+/;
 const NOT_ALPHANUMERIC = /[^a-z0-9]/g;
+const HAS_NON_ALPHANUMERIC = /[^a-z0-9]/;
 
 const indexes = new WeakMap<readonly SearchableProduct[], ProductSearchIndex>();
 
 function squash(text: string): string {
-  return text.replace(NOT_ALPHANUMERIC, "");
+  // Most words have nothing to drop; testing first avoids building a copy of each.
+  return HAS_NON_ALPHANUMERIC.test(text) ? text.replace(NOT_ALPHANUMERIC, "") : text;
 }
 
 function wordsOf(text: string): string[] {
