@@ -310,6 +310,52 @@ describe("interface kit in chromium", () => {
     expect(await page.getByRole("tooltip").textContent()).toBe("paracetamol 500mg caplets extra strength (box of 100)");
   });
 
+  it("fades the scroll area's edges only while content lies beyond them", async () => {
+    await openKit();
+    const area = page.getByTestId("feedback").locator("[data-slot=scroll-fade]");
+    const edges = () =>
+      Promise.all([
+        area.locator("[data-slot=scroll-fade-start]").getAttribute("data-visible"),
+        area.locator("[data-slot=scroll-fade-end]").getAttribute("data-visible"),
+      ]);
+    expect(await edges()).toEqual(["false", "true"]);
+    const viewport = area.locator("[data-slot=scroll-area]");
+    await viewport.evaluate((node) => node.scrollTo(0, 40));
+    await expect.poll(edges).toEqual(["true", "true"]);
+    await viewport.evaluate((node) => node.scrollTo(0, node.scrollHeight));
+    await expect.poll(edges).toEqual(["true", "false"]);
+  });
+
+  it("runs the toast countdown for the toast's own duration and shows none for an endless toast", async () => {
+    await openKit();
+    const bar = (text: string) =>
+      page.locator("[data-sonner-toast]", { hasText: text }).evaluate((node) => {
+        const after = getComputedStyle(node, "::after");
+        return { display: after.display, duration: after.animationDuration };
+      });
+    await page.getByRole("button", { name: "Show timed toast" }).click();
+    await page.locator("[data-sonner-toast]", { hasText: "Saved" }).waitFor();
+    expect(await bar("Saved")).toEqual({ display: "block", duration: "3s" });
+    await page.getByRole("button", { name: "Show endless toast" }).click();
+    await page.locator("[data-sonner-toast]", { hasText: "Still working" }).waitFor();
+    expect((await bar("Still working")).display).toBe("none");
+  });
+
+  it("picks from the combobox and clears on picking the same option again", async () => {
+    await openKit();
+    const trigger = page.locator("[data-slot=combobox-trigger]");
+    await trigger.click();
+    await page.getByPlaceholder("Search...").fill("tab");
+    await page.getByRole("option", { name: "Tablets" }).click();
+    expect(await reported("combobox-value")).toBe("Tablets");
+    await trigger.click();
+    await page.getByPlaceholder("Search...").fill("zzz");
+    await page.getByText("No option found.").waitFor();
+    await page.getByPlaceholder("Search...").fill("");
+    await page.getByRole("option", { name: "Tablets" }).click();
+    expect(await reported("combobox-value")).toBe("");
+  });
+
   describe("confirmation with PIN", () => {
     it("needs a PIN, stays open with it when refused, and closes once confirmed", async () => {
       await openKit();

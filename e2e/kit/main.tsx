@@ -3,6 +3,7 @@
 import { BoxIcon, PlusIcon, TrendingUpIcon } from "lucide-react";
 import { StrictMode, useState } from "react";
 import { createRoot } from "react-dom/client";
+import { toast, Toaster } from "sonner";
 import {
   Alert,
   AlertDescription,
@@ -33,6 +34,7 @@ import {
   MetricCard,
   ProductName,
   Progress,
+  ScrollFade,
   ResponsiveModal,
   SearchableInput,
   Select,
@@ -59,6 +61,7 @@ import {
   TabsContent,
   TabsList,
   TabsTrigger,
+  toastTiming,
   TooltipProvider,
   useSortableData,
   type DateRangeValue,
@@ -351,6 +354,28 @@ function Showcase() {
   );
 }
 
+function Feedback() {
+  return (
+    <Section id="feedback" title="Scroll fades and toasts">
+      <ScrollFade className="h-32 rounded-md border" viewportClassName="p-2">
+        {Array.from({ length: 20 }, (_, index) => (
+          <p key={index} className="text-sm">
+            Line {index + 1}
+          </p>
+        ))}
+      </ScrollFade>
+      <div className="flex gap-2">
+        <Button variant="outline" onClick={() => toast("Saved", toastTiming(3000))}>
+          Show timed toast
+        </Button>
+        <Button variant="outline" onClick={() => toast("Still working", toastTiming(Infinity))}>
+          Show endless toast
+        </Button>
+      </div>
+    </Section>
+  );
+}
+
 function KitPage() {
   return (
     <TooltipProvider>
@@ -361,7 +386,9 @@ function KitPage() {
         <Pickers />
         <TableSection />
         <Confirmation />
+        <Feedback />
       </main>
+      <Toaster />
     </TooltipProvider>
   );
 }
