@@ -1,7 +1,7 @@
 import { afterEach, expect, it } from "vitest";
 import { query } from "@/data/db";
 import type { TestDatabase } from "@/data/testing/test-database";
-import { insert } from "@/data/writes";
+import { insert, softDelete } from "@/data/writes";
 import { recordReturnDisposition, recordSaleItemStock, settleBackordersOnReceipt } from ".";
 import { isNotExpired, utcDate } from "./fefo";
 import { addProduct, closeShop, daysFromToday, openShop, receiveBatch, setMovementLogComplete } from "./test-fixtures";
@@ -38,7 +38,7 @@ async function sellableStock(productId: string) {
   };
 }
 
-it("keeps every batch equal to its live log and never sells expired stock while sellable stock is left", async () => {
+it("keeps every batch equal to its live log through receipts, sales, returns, losses and withdrawals, and never sells expired stock while sellable stock is left", async () => {
   test = await openShop("host");
   await setMovementLogComplete(true);
   const rng = random(20261221);
@@ -101,10 +101,17 @@ it("keeps every batch equal to its live log and never sells expired stock while 
         returnId,
         saleId: line.saleId,
       });
-    } else {
+    } else if (rng.int(0, 1) === 0) {
       const [batch] = await query<{ id: string }>("SELECT id FROM stock_batches WHERE product_id = ? ORDER BY random() LIMIT 1", [productId]);
       if (!batch) continue;
       await insert("stock_movements", { stock_batch_id: batch.id, product_id: productId, movement_type: "adjustment", quantity: -rng.int(1, 3), reason: "Damage" });
+    } else {
+      // Withdraw a movement, as an undone adjustment or a deleted receipt would.
+      const [movement] = await query<{ id: string }>(
+        "SELECT id FROM stock_movements WHERE product_id = ? AND _deleted = 0 AND stock_batch_id IS NOT NULL ORDER BY random() LIMIT 1",
+        [productId],
+      );
+      if (movement) await softDelete("stock_movements", movement.id);
     }
     if (step % 500 === 0) expect(await ledgerMismatches()).toEqual([]);
   }
