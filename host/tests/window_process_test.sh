@@ -55,7 +55,7 @@ not_hidden() { ! hidden; }
 active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$window" ]; }
 minimize() {
   xdotool windowminimize --sync "$window"
-  check "the window is minimised" hidden
+  check "the window is minimised" settle hidden
 }
 close_window() {
   xdotool windowactivate --sync "$window" >/dev/null 2>&1
