@@ -1,4 +1,5 @@
 import { describe, expect, it } from "vitest";
+import { isStockLossReason } from "./constants";
 import { movementChange, onHandFromLog, resolveQuantity } from "./ledger";
 
 describe("movementChange", () => {
@@ -34,4 +35,15 @@ describe("resolveQuantity", () => {
   ])("$name", ({ stored, total, inbound, movement, added, carveOut, quantity }) => {
     expect(resolveQuantity(stored, total, inbound, movementChange(movement, added))).toEqual({ stored, carveOut, quantity });
   });
+});
+
+describe("isStockLossReason", () => {
+  it.each([
+    ["Damage", true],
+    ["Loss — broken in transit", true],
+    ["Damage — Customer return discarded: torn box", true],
+    ["Damaged goods", false],
+    ["Count correction", false],
+    [null, false],
+  ])("%s counts as loss: %s", (reason, expected) => expect(isStockLossReason(reason)).toBe(expected));
 });

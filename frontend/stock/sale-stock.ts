@@ -42,10 +42,8 @@ type Compensation = "backorder" | "oversell" | null;
 async function candidateBatches(productId: string, costPrice: number): Promise<AllocationBatch[]> {
   const sellable = await sellableBatches<{ id: string; quantity: unknown }>(productId, "b.id, b.quantity");
   if (sellable.length > 0) return sellable.map(asAllocationBatch);
-  const [recent] = await getAnyActiveBatchForProduct(productId);
-  if (recent) return [asAllocationBatch(recent)];
-  const [expired] = await getAnyActiveBatchForProduct(productId, { includeExpired: true });
-  if (expired) return [asAllocationBatch(expired)];
+  const recent = await mostRecentActiveBatch(productId);
+  if (recent) return [recent];
   const made = await getOrCreateTargetBatchForProduct(productId, {
     batchNumberPrefix: TARGET_BATCH_PREFIXES.sale,
     unitCost: costPrice,
@@ -57,8 +55,11 @@ function asAllocationBatch(batch: { id: string; quantity: unknown }): Allocation
   return { id: batch.id, quantity: toNumber(batch.quantity) };
 }
 
-/** The batch that absorbs units no candidate holds: the most recently updated active batch. */
-async function remainderBatch(productId: string): Promise<AllocationBatch | null> {
+/**
+ * The most recently updated active batch, a not-expired one when there is one. It takes a line when
+ * nothing is sellable, and the units no candidate holds.
+ */
+async function mostRecentActiveBatch(productId: string): Promise<AllocationBatch | null> {
   const [recent] = await getAnyActiveBatchForProduct(productId);
   if (recent) return asAllocationBatch(recent);
   const [expired] = await getAnyActiveBatchForProduct(productId, { includeExpired: true });
@@ -85,7 +86,7 @@ export function recordSaleItemStock(input: SaleItemStockInput): Promise<string> 
     const saleItemId = await insert("sale_items", { ...line, stock_batch_id: candidates[0].id }, options);
 
     const covered = candidates.reduce((sum, batch) => sum + Math.max(0, batch.quantity), 0) >= input.quantity;
-    const remainder = covered ? null : ((await remainderBatch(input.productId)) ?? candidates[candidates.length - 1]);
+    const remainder = covered ? null : ((await mostRecentActiveBatch(input.productId)) ?? candidates[candidates.length - 1]);
     const allocation = allocateLine(input.quantity, candidates, remainder);
 
     let compensation: Compensation = null;
