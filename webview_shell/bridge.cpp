@@ -6,6 +6,8 @@
 // A command that throws rejects its own call and is reported as a panic; the process goes on.
 #include <glib.h>
 
+#include <cstdio>
+#include <random>
 #include <string>
 
 #include "compat.hpp"
@@ -50,9 +52,15 @@ std::string bridge_script(const std::string& token) {
 })();)JS";
 }
 
+// 128 bits from the system's random source, as hex.
 std::string random_token() {
+  std::random_device source;
   std::string token;
-  for (int i = 0; i < 4; ++i) token += std::to_string(g_random_int());
+  char digits[9];
+  for (int i = 0; i < 4; ++i) {
+    std::snprintf(digits, sizeof digits, "%08x", static_cast<unsigned>(source()));
+    token += digits;
+  }
   return token;
 }
 

@@ -57,9 +57,14 @@ minimize() {
   xdotool windowminimize --sync "$window"
   check "the window is minimised" settle hidden
 }
+# Closes the window as a user would (the window manager's Alt+F4), once it has the focus.
 close_window() {
-  xdotool windowactivate --sync "$window" >/dev/null 2>&1
-  xdotool key --clearmodifiers alt+F4
+  for _ in 1 2 3; do
+    xdotool windowactivate --sync "$window" >/dev/null 2>&1
+    settle active
+    xdotool key --clearmodifiers alt+F4
+    for _ in $(seq 30); do xdotool search --onlyvisible --pid "$pid" >/dev/null 2>&1 || return 0; sleep 0.1; done
+  done
 }
 settle() { for _ in $(seq 50); do "$@" && return 0; sleep 0.1; done; return 1; }
 
@@ -93,10 +98,10 @@ case "$case_name" in
       --method org.SingleInstance.DBus.ExecuteCallback "['kelvora']" "/" >/dev/null
     check "ExecuteCallback over the bus raises the window" settle not_hidden
 
-    close_window
     pid=$first_pid
+    kill -TERM "$pid"
     wait_exit
-    check "the first instance ends with status 0 (got $status)" [ "$status" = 0 ]
+    check "the first instance ends with status 0 on request (got $status)" [ "$status" = 0 ]
     check "the first instance released its name" grep -q "released $bus_name" "$first_log"
     launch
     check "a new launch becomes the first instance at once" name_owned
@@ -111,6 +116,27 @@ case "$case_name" in
     check "the line says the context panicked" grep -q "generated application context panicked during creation" "$home/err.log"
     check "no window was opened" bash -c "! xdotool search --name '^Kelvora$' >/dev/null 2>&1"
     check "the bus name is not held" name_free ;;
+
+  resize-and-move)
+    # No system frame: the border is ours to resize from, and the page's title bar moves the window.
+    launch
+    sleep 2  # the page's title bar is drawn
+    geometry() { eval "$(xdotool getwindowgeometry --shell "$window")"; }
+    drag() {  # drag FROM_X FROM_Y TO_X TO_Y
+      xdotool mousemove "$1" "$2"; sleep 0.2; xdotool mousedown 1; sleep 0.4
+      xdotool mousemove $(( ($1 + $3) / 2 )) $(( ($2 + $4) / 2 )); sleep 0.2
+      xdotool mousemove "$3" "$4"; sleep 0.3; xdotool mouseup 1; sleep 0.5
+    }
+    geometry
+    drag $((X + WIDTH - 2)) $((Y + 400)) $((X + WIDTH + 100)) $((Y + 400))
+    start_x=$X start_y=$Y
+    geometry
+    check "dragging the right border widens the window (width $WIDTH)" [ "$WIDTH" -ge 1280 ]
+    drag $((X + 300)) $((Y + 20)) $((X + 420)) $((Y + 140))
+    geometry
+    check "dragging the title bar moves the window (now at $X,$Y)" [ "$X" -ge $((start_x + 100)) -a "$Y" -ge $((start_y + 100)) ]
+    close_window
+    wait_exit ;;
 
   unreachable-bus)
     # A bus address with no daemon behind it: start anyway, without single-instance protection.
