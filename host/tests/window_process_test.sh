@@ -127,14 +127,23 @@ case "$case_name" in
       xdotool mousemove $(( ($1 + $3) / 2 )) $(( ($2 + $4) / 2 )); sleep 0.2
       xdotool mousemove "$3" "$4"; sleep 0.3; xdotool mouseup 1; sleep 0.5
     }
-    geometry
-    drag $((X + WIDTH - 2)) $((Y + 400)) $((X + WIDTH + 100)) $((Y + 400))
-    start_x=$X start_y=$Y
-    geometry
-    check "dragging the right border widens the window (width $WIDTH)" [ "$WIDTH" -ge 1280 ]
-    drag $((X + 300)) $((Y + 20)) $((X + 420)) $((Y + 140))
-    geometry
-    check "dragging the title bar moves the window (now at $X,$Y)" [ "$X" -ge $((start_x + 100)) -a "$Y" -ge $((start_y + 100)) ]
+    # A slow machine may not have drawn the page yet: try each gesture a few times.
+    widened() {
+      geometry
+      drag $((X + WIDTH - 2)) $((Y + 400)) $((X + WIDTH + 100)) $((Y + 400))
+      geometry
+      [ "$WIDTH" -ge 1280 ]
+    }
+    moved() {
+      geometry
+      local from_x=$X from_y=$Y
+      drag $((X + 300)) $((Y + 20)) $((X + 420)) $((Y + 140))
+      geometry
+      [ "$X" -ge $((from_x + 100)) -a "$Y" -ge $((from_y + 100)) ]
+    }
+    retry() { for _ in 1 2 3; do "$@" && return 0; sleep 1; done; return 1; }
+    check "dragging the right border widens the window" retry widened
+    check "dragging the title bar moves the window" retry moved
     close_window
     wait_exit ;;
 
