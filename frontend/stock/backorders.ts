@@ -15,7 +15,15 @@ import {
   SALE_REFERENCE_TYPE,
 } from "./constants";
 import { roundUnits, toNumber, UNIT_TOLERANCE } from "./ledger";
-import { deriveSaleStockOwedStatus, extraSettlementCost, groupOwedMovements, type OwedGroup, openUnits, type OwedMovement, type SaleStockOwedStatus } from "./owed";
+import {
+  deriveSaleStockOwedStatus,
+  extraSettlementCost,
+  groupOwedMovements,
+  openUnits,
+  type OwedGroup,
+  type OwedMovement,
+  type SaleStockOwedStatus,
+} from "./owed";
 import { receiptRecordId } from "./receipt-record-id";
 import { withinTransaction } from "./within-transaction";
 
@@ -220,15 +228,25 @@ export interface SaleStockReconciliation extends OwedAmounts {
   byProduct: Record<string, OwedAmounts>;
 }
 
+type OwedMovementRow = {
+  product_id: string;
+  product_name: string | null;
+  reference_type: string;
+  quantity: unknown;
+  unit_cost: unknown;
+  reason: string | null;
+  movement_date: string | null;
+};
+
 function emptyReconciliation(): SaleStockReconciliation {
   return { originallyOwed: 0, settled: 0, outstanding: 0, status: "none", settlements: [], byProduct: {} };
 }
 
 /** What the sale owed in stock, what deliveries have paid and from which orders. */
 export async function getSaleStockReconciliation(saleId: string): Promise<SaleStockReconciliation> {
-  let rows: Array<{ product_id: string; product_name: string; reference_type: string; quantity: unknown; unit_cost: unknown; reason: string | null; movement_date: string | null }>;
+  let rows: OwedMovementRow[];
   try {
-    rows = await query(
+    rows = await query<OwedMovementRow>(
       `SELECT m.product_id, p.name AS product_name, m.reference_type, m.quantity, m.unit_cost, m.reason, m.movement_date
          FROM stock_movements m LEFT JOIN products p ON p.id = m.product_id
         WHERE m.reference_id = ? AND m.movement_type = ? AND m.reference_type IN (?, ?) AND COALESCE(m._deleted, 0) = 0

@@ -76,7 +76,9 @@ export async function recordReturnDisposition(input: ReturnDispositionInput): Pr
   const taken = input.saleId ? unitsTakenBack(rows, await earlierReturns(input.saleId, input.productId, input.returnId)) : new Map();
   const plan = planDisposition(rows, taken, input.returnQuantity, input.discardQuantity ?? 0);
 
-  const costs = await batchCosts([...new Set([...rows.map((r) => r.stock_batch_id), ...(input.legacyStockBatchId ? [input.legacyStockBatchId] : [])])]);
+  const batchIds = rows.map((row) => row.stock_batch_id);
+  if (input.legacyStockBatchId) batchIds.push(input.legacyStockBatchId);
+  const costs = await batchCosts([...new Set(batchIds)]);
   const costOf = (batchId: string) => {
     const cost = costs.get(batchId) ?? 0;
     return cost > 0 ? cost : input.costPrice;
