@@ -133,11 +133,58 @@ export function createDatabaseCore(env: DatabaseEnvironment) {
     } else {
       database = openFresh(engine);
     }
-    await env.browser.initWriterLock();
+    await env.browser.initWriterLock({
+      writeEpoch: () => writeEpoch,
+      currentDatabase: () => (handle?.engine === "browser" ? handle.database : null),
+      rehydrate: rehydrateFromImage,
+      settleWrites: () => chain.settled(),
+    });
     const save = env.browser.isWriterTab() ? () => env.browser.saveDatabase(database) : undefined;
     await runSchemaMigrations(makeBrowserAdapter(database), save);
     env.browser.installExitFlush();
     return { engine: "browser", database };
+  }
+
+  /**
+   * Run when this tab becomes the writer: the saved image may hold writes of the tab that had the
+   * role before, so it replaces the in-memory database. No image: keep what is open.
+   */
+  async function rehydrateFromImage(): Promise<boolean> {
+    let engine: BrowserEngine;
+    try {
+      engine = await env.loadBrowserEngine();
+    } catch {
+      return false;
+    }
+    let image: Uint8Array | null;
+    try {
+      image = await env.browser.readImage();
+    } catch (error) {
+      logDataError("[DB] Failed to read IndexedDB while rehydrating after writer-lock promotion", error);
+      return false;
+    }
+    if (!image) return true;
+    // An open still running would make its own database current afterwards: let it finish first.
+    await openInFlight?.catch(() => undefined);
+    const release = await chain.take();
+    try {
+      const next = new engine.Database(image);
+      next.exec(SCHEMA_SQL);
+      if (handle?.engine === "browser") {
+        try {
+          handle.database.close();
+        } catch {
+          // the old database is dropped either way
+        }
+      }
+      handle = { engine: "browser", database: next };
+      return true;
+    } catch (error) {
+      logDataError("[DB] Failed to rehydrate database after writer-lock promotion", error);
+      return false;
+    } finally {
+      release();
+    }
   }
 
   function initDatabase(): Promise<DatabaseHandle> {

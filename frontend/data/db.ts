@@ -2,7 +2,12 @@
  * The page's database: one core per page over the engine the page runs on. Everything else in the
  * front end reads and writes through these functions.
  */
-import { type BrowserPersistence, defaultBrowserPersistence } from "./engines/browser-persistence";
+import {
+  type BrowserPersistence,
+  defaultBrowserPersistence,
+  requestWriterTakeover,
+  stealWriterLock,
+} from "./engines/browser-persistence";
 import { APP_EVENTS, emitAppEvent } from "@/foundation/events/app-events";
 import { isDesktopHost } from "@/foundation/host/bridge";
 import { loadHostDatabase } from "./engines/host-sql";
@@ -66,6 +71,22 @@ export const getActiveStoreId: DatabaseCore["getActiveStoreId"] = () => core.get
 export const getWriteEpoch: DatabaseCore["getWriteEpoch"] = () => core.getWriteEpoch();
 export const withWriteChain = <T>(work: () => Promise<T>): Promise<T> => core.withWriteChain(work);
 export const replaceDatabaseHandle: DatabaseCore["replaceDatabaseHandle"] = (next) => core.replaceDatabaseHandle(next);
+
+export {
+  hasUnpersistedWrites,
+  onBeforeWriterHandoff,
+  onPromotionFailed,
+  onWriterTabChange,
+  saveBeforeWriterHandoff,
+} from "./engines/browser-persistence";
+export type { TakeoverAnswer } from "./engines/writer-lock";
+
+/** True when this page may write: always inside the desktop program, else while it holds the writer role. */
+export const isWriterTab = (): boolean => isDesktopHost() || defaultBrowserPersistence.isWriterTab();
+/** Asks the writer tab to save and hand the role over: "acked", "timeout" or "unsupported". */
+export const requestWriterHandoff = () => requestWriterTakeover();
+/** Takes the writer role from an unresponsive writer; true when this tab is the writer now. */
+export const forceWriterTakeover = (): Promise<boolean> => stealWriterLock();
 
 /** Support diagnostic of leftovers from older layouts; opens the database when needed. */
 export async function diagnoseLegacySchema(): Promise<LegacySchemaDiagnosis> {

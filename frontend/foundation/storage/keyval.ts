@@ -28,7 +28,7 @@ function open(): Promise<IDBDatabase> {
   return opened;
 }
 
-const keyvalStore: UseStore = async (txMode, callback) => {
+export const keyvalStore: UseStore = async (txMode, callback) => {
   connection ??= open();
   const db = await connection;
   return callback(db.transaction(KEYVAL_OBJECT_STORE, txMode).objectStore(KEYVAL_OBJECT_STORE));

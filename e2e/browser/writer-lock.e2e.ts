@@ -1,0 +1,162 @@
+import type { Browser, BrowserContext, Page } from "playwright-core";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { launchChromium } from "../lib/chromium";
+import { startStaticServer, type StaticServer } from "../lib/static-server";
+import { bundleWriterPage } from "./writer-page/bundle";
+
+const READ_ONLY_TEXT =
+  "This tab is read-only because Kelvora is already open in another tab or window. Switch to that tab, or close it, to make changes here.";
+
+// Two or three tabs of one profile sharing the saved database image and the writer lock.
+describe("writer role between tabs", () => {
+  let server: StaticServer;
+  let browser: Browser;
+  let context: BrowserContext;
+
+  beforeAll(async () => {
+    server = await startStaticServer({ root: await bundleWriterPage() });
+    browser = await launchChromium();
+  });
+  afterAll(async () => {
+    await browser?.close();
+    await server?.close();
+  });
+
+  async function openTab(): Promise<Page> {
+    const page = await context.newPage();
+    await page.goto(`${server.url}/`);
+    await page.waitForFunction(() => window.kelvora !== undefined);
+    expect(await page.evaluate(() => window.kelvora.ready)).toBe("open");
+    return page;
+  }
+
+  const isWriter = (page: Page) => page.evaluate(() => window.kelvora.db.isWriterTab());
+  const insert = (page: Page, n: number) =>
+    page.evaluate(async (value) => {
+      try {
+        await window.kelvora.db.execute("CREATE TABLE IF NOT EXISTS probe (n INTEGER)");
+        await window.kelvora.db.transaction(() => window.kelvora.db.execute("INSERT INTO probe VALUES (?)", [value]));
+        return "ok";
+      } catch (error) {
+        return (error as Error).message;
+      }
+    }, n);
+  const probeValues = (page: Page) =>
+    page.evaluate(async () => {
+      const tables = await window.kelvora.db.query("SELECT name FROM sqlite_master WHERE name = 'probe'");
+      if (tables.length === 0) return [];
+      const rows = await window.kelvora.db.query<{ n: number }>("SELECT n FROM probe ORDER BY n");
+      return rows.map((row) => row.n);
+    });
+  const readKey = (page: Page, key: string) =>
+    page.evaluate(
+      (name) =>
+        new Promise<number[] | null>((resolve, reject) => {
+          const request = indexedDB.open("keyval-store");
+          request.onerror = () => reject(request.error);
+          request.onsuccess = () => {
+            const read = request.result.transaction("keyval").objectStore("keyval").get(name);
+            read.onsuccess = () => resolve(read.result ? Array.from(read.result as Uint8Array) : null);
+            read.onerror = () => reject(read.error);
+          };
+        }),
+      key,
+    );
+
+  it("keeps the second tab read-only and moves the writer on hand-over, close and force", async () => {
+    context = await browser.newContext();
+    const first = await openTab();
+    const second = await openTab();
+    expect(await isWriter(first)).toBe(true);
+    expect(await isWriter(second)).toBe(false);
+    expect(await insert(second, 99)).toBe(READ_ONLY_TEXT);
+
+    // Hand-over: what the old writer wrote is in the new writer's database.
+    expect(await insert(first, 1)).toBe("ok");
+    expect(await second.evaluate(() => window.kelvora.db.requestWriterHandoff())).toBe("acked");
+    await expect.poll(() => isWriter(second)).toBe(true);
+    expect(await isWriter(first)).toBe(false);
+    expect(await probeValues(second)).toEqual([1]);
+    expect(await insert(first, 98)).toBe(READ_ONLY_TEXT);
+    expect(await second.evaluate(() => window.kelvora.events)).toEqual(["read-only", "writer"]);
+
+    // Closing the writer promotes the waiting tab, which reloads the saved image first.
+    expect(await insert(second, 2)).toBe("ok");
+    await second.close({ runBeforeUnload: true });
+    await expect.poll(() => isWriter(first)).toBe(true);
+    expect(await probeValues(first)).toEqual([1, 2]);
+
+    // A writer that does not answer: the asker times out and takes the role by force.
+    const third = await openTab();
+    await first.evaluate(() => void window.kelvora.freezeHandoff());
+    expect(await third.evaluate(() => window.kelvora.db.requestWriterHandoff())).toBe("timeout");
+    expect(await third.evaluate(() => window.kelvora.db.forceWriterTakeover())).toBe(true);
+    expect(await isWriter(third)).toBe(true);
+    await expect.poll(() => isWriter(first)).toBe(false);
+    expect(await insert(first, 97)).toBe(READ_ONLY_TEXT);
+    expect(await insert(third, 3)).toBe("ok");
+    expect(await probeValues(third)).toEqual([1, 2, 3]);
+
+    // A writer that missed the hand-over (another tab claimed the role meanwhile) never saves.
+    const image = await readKey(third, "kelvora_db");
+    await third.evaluate(
+      () =>
+        new Promise<void>((resolve, reject) => {
+          const request = indexedDB.open("keyval-store");
+          request.onsuccess = () => {
+            const tx = request.result.transaction("keyval", "readwrite");
+            const store = tx.objectStore("keyval");
+            const read = store.get("kelvora_db_writer_fence");
+            read.onsuccess = () => store.put((read.result as number) + 1, "kelvora_db_writer_fence");
+            tx.oncomplete = () => resolve();
+            tx.onerror = () => reject(tx.error);
+          };
+        }),
+    );
+    expect(await insert(third, 4)).toBe("ok");
+    expect(await isWriter(third)).toBe(false);
+    expect(await readKey(third, "kelvora_db")).toEqual(image);
+    await context.close();
+  });
+
+  it("keeps every committed row over a reload, and keeps an unreadable image aside", async () => {
+    context = await browser.newContext();
+    const page = await openTab();
+    // Single statements: their saves are not awaited, so the flush when the page hides must catch them.
+    await page.evaluate(async () => {
+      await window.kelvora.db.execute("CREATE TABLE IF NOT EXISTS probe (n INTEGER)");
+      for (const n of [1, 2, 3]) await window.kelvora.db.execute("INSERT INTO probe VALUES (?)", [n]);
+    });
+    await page.reload();
+    await page.waitForFunction(() => window.kelvora !== undefined);
+    expect(await page.evaluate(() => window.kelvora.ready)).toBe("open");
+    expect(await probeValues(page)).toEqual([1, 2, 3]);
+
+    const garbage = Array.from(new TextEncoder().encode("not a database image"));
+    await page.evaluate(
+      (bytes) =>
+        new Promise<void>((resolve, reject) => {
+          const request = indexedDB.open("keyval-store");
+          request.onsuccess = () => {
+            const tx = request.result.transaction("keyval", "readwrite");
+            tx.objectStore("keyval").put(Uint8Array.from(bytes), "kelvora_db");
+            tx.oncomplete = () => resolve();
+            tx.onerror = () => reject(tx.error);
+          };
+        }),
+      garbage,
+    );
+    const messages: string[] = [];
+    page.on("console", (message) => messages.push(message.text()));
+    await page.reload();
+    await page.waitForFunction(() => window.kelvora !== undefined);
+    expect(await page.evaluate(() => window.kelvora.ready)).toBe("open");
+    expect(messages.some((text) => text.includes("[DB] Failed to load saved data, starting fresh"))).toBe(true);
+    expect(await readKey(page, "kelvora_db_pre_reset_backup")).toEqual(garbage);
+    expect(await probeValues(page)).toEqual([]);
+    // The empty database is saved over the unreadable one only after the copy exists.
+    const saved = await readKey(page, "kelvora_db");
+    expect(saved).not.toEqual(garbage);
+    await context.close();
+  });
+});

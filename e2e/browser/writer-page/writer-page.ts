@@ -1,0 +1,26 @@
+// A bare page over the browser database, bundled only for the browser tests: it opens the
+// database and hands the core's operations, the writer role and the whole-database operations to
+// the test through `window.kelvora`, and records every writer change and promotion failure.
+import * as db from "../../../frontend/data/db";
+
+const events: string[] = [];
+db.onWriterTabChange((isWriter) => events.push(isWriter ? "writer" : "read-only"));
+db.onPromotionFailed(() => events.push("promotion-failed"));
+
+const page = {
+  db,
+  events,
+  /** Makes this tab's hand-over hang, as a writer frozen in the background would. */
+  freezeHandoff: () => db.onBeforeWriterHandoff(() => new Promise<void>(() => {})),
+  ready: db.initDatabase().then(
+    () => "open",
+    (error: unknown) => `failed: ${String(error)}`,
+  ),
+};
+
+declare global {
+  interface Window {
+    kelvora: typeof page;
+  }
+}
+window.kelvora = page;
