@@ -31,6 +31,12 @@ Command window_query(std::string name, Query query) {
   return window_command(std::move(name), [query](Window& window) -> Result<Json> { return Json(query(window.state())); });
 }
 
+// A window property fixed by the configuration.
+Command configured(std::string name, bool ::context::WindowConfig::*flag) {
+  return command<bool>(std::move(name), args::none,
+                       [flag](bool, App& app) -> Result<Json> { return Json(app.context().window->*flag); });
+}
+
 Service window_service() {
   auto act = [](void (Window::*action)()) {
     return [action](Window& window) -> Result<Json> {
@@ -53,11 +59,11 @@ Service window_service() {
           window_query("is_fullscreen", [](const WindowState& s) { return s.fullscreen; }),
           window_query("is_focused", [](const WindowState& s) { return s.focused; }),
           window_query("is_visible", [](const WindowState& s) { return s.visible; }),
-          window_query("is_decorated", [](const WindowState&) { return false; }),
-          window_query("is_resizable", [](const WindowState&) { return true; }),
-          window_query("is_maximizable", [](const WindowState&) { return true; }),
-          window_query("is_minimizable", [](const WindowState&) { return true; }),
-          window_query("is_closable", [](const WindowState&) { return true; }),
+          configured("is_decorated", &::context::WindowConfig::decorations),
+          configured("is_resizable", &::context::WindowConfig::resizable),
+          configured("is_maximizable", &::context::WindowConfig::maximizable),
+          configured("is_minimizable", &::context::WindowConfig::minimizable),
+          configured("is_closable", &::context::WindowConfig::closable),
           window_query("inner_size", size),
           window_query("outer_size", size),
           window_query("inner_position", position),

@@ -52,6 +52,8 @@ describe("command bridge of the desktop window", () => {
       ["plugin:app|version", undefined, { ok: true, value: "0.0.43" }],
       ["plugin:app|identifier", undefined, { ok: true, value: "com.brantwell.kelvora" }],
       ["plugin:window|is_maximized", undefined, { ok: true, value: false }],
+      ["plugin:window|is_decorated", undefined, { ok: true, value: false }],
+      ["plugin:window|inner_size", undefined, { ok: true, value: { width: 1200, height: 800 } }],
       ["plugin:window|set_focus", undefined, { ok: false, error: "Command plugin:window|set_focus not allowed by ACL" }],
       ["plugin:os|platform", undefined, { ok: false, error: "Command plugin:os|platform not allowed by ACL" }],
       ["plugin:tray|new", undefined, { ok: false, error: "Command plugin:tray|new not found" }],
