@@ -30,7 +30,9 @@ interface ProductSearchIndex {
   /** Squashed name and generic name joined by "\n". */
   squashedBoth: string[];
   allSquashed: JoinedTexts;
-  /** Position of each product in the platform's locale order of names (equal names share one). */
+  /** Product indices in the platform's locale order of names, equal names in input order. */
+  byName: Int32Array;
+  /** Position of each product in that order (equal names share one). */
   nameRank: Int32Array;
   fuzzy: FuzzyTable;
 }
@@ -123,7 +125,7 @@ export function buildProductSearchIndex(products: readonly SearchableProduct[]):
     squashedWordRuns,
     squashedBoth,
     allSquashed: joinTexts(squashedBoth),
-    nameRank: rankNames(products),
+    ...orderByName(products),
     fuzzy: candidates.table(),
   };
 }
@@ -163,7 +165,8 @@ function forEachContaining(joined: JoinedTexts, needle: string, visit: (i: numbe
   }
 }
 
-function rankNames(products: readonly SearchableProduct[]): Int32Array {
+/** The products in the platform's locale order of names (equal names in input order) and each one's rank in it. */
+function orderByName(products: readonly SearchableProduct[]): { byName: Int32Array; nameRank: Int32Array } {
   const labels = products.map((product) => String(product.name ?? ""));
   const order = labels.map((_, i) => i).sort((a, b) => labels[a].localeCompare(labels[b]));
   const rank = new Int32Array(products.length);
@@ -172,7 +175,7 @@ function rankNames(products: readonly SearchableProduct[]): Int32Array {
     const tied = position > 0 && labels[previous].localeCompare(labels[order[position]]) === 0;
     rank[order[position]] = tied ? rank[previous] : position;
   }
-  return rank;
+  return { byName: Int32Array.from(order), nameRank: rank };
 }
 
 /**
@@ -270,30 +273,47 @@ function scoreBySquashed(index: ProductSearchIndex, i: number, squashedTerm: str
  * longest word can pass a word rule (a field that equals or starts with the query holds every
  * word), and only those whose squashed texts hold the squashed query can pass a squashed rule
  * (a squashed word is part of the squashed name), so two `indexOf` scans find every candidate.
+ * Scores take few values, so the hits are bucketed by score and each bucket filled in name
+ * order: a short query that hits most of the catalog costs one pass instead of a sort.
  */
-function scoredProducts(index: ProductSearchIndex, term: string, words: string[], squashedTerm: string): number[] {
-  const count = index.names.length;
-  const keys: number[] = [];
-  const scored = new Uint8Array(count);
-  // One number per hit sorts by score, then name order, then input order: no comparator needed.
-  const addHit = (i: number, score: number) => keys.push(((256 - score) * count + index.nameRank[i]) * count + i);
+function scoredProducts<T>(index: ProductSearchIndex, products: readonly T[], term: string, words: string[], squashedTerm: string): T[] {
+  const scores = new Uint8Array(index.names.length);
+  const perScore = new Int32Array(256);
+  let hits = 0;
   const longest = words.reduce((a, b) => (b.length > a.length ? b : a));
   forEachContaining(index.allHaystacks, longest, (i) => {
     const score = scoreByWords(index, i, term, words);
     if (score > 0) {
-      scored[i] = 1;
-      addHit(i, score);
+      scores[i] = score;
+      perScore[score]++;
+      hits++;
     }
   });
   if (squashedTerm) {
     forEachContaining(index.allSquashed, squashedTerm, (i) => {
-      if (scored[i]) return;
+      if (scores[i]) return;
       const score = scoreBySquashed(index, i, squashedTerm);
-      if (score > 0) addHit(i, score);
+      if (score > 0) {
+        scores[i] = score;
+        perScore[score]++;
+        hits++;
+      }
     });
   }
-  const sorted = Float64Array.from(keys).sort();
-  return Array.from(sorted, (key) => key % count);
+  const results = new Array<T>(hits);
+  if (hits === 0) return results;
+  // perScore becomes the next free slot of each score's bucket, best score first.
+  let slot = 0;
+  for (let score = 255; score > 0; score--) {
+    const size = perScore[score];
+    perScore[score] = slot;
+    slot += size;
+  }
+  for (const i of index.byName) {
+    const score = scores[i];
+    if (score) results[perScore[score]++] = products[i];
+  }
+  return results;
 }
 
 /**
@@ -309,8 +329,8 @@ export function searchProducts<T extends SearchableProduct>(query: string, produ
   const words = term.split(WHITE_SPACE);
   const squashedTerm = squash(term);
 
-  const matched = scoredProducts(index, term, words, squashedTerm);
-  if (matched.length > 0) return { results: matched.map((i) => products[i]), isFuzzyFallback: false };
+  const matched = scoredProducts(index, products, term, words, squashedTerm);
+  if (matched.length > 0) return { results: matched, isFuzzyFallback: false };
   if (term.length < MIN_FUZZY_TERM_LENGTH) return { results: [], isFuzzyFallback: false };
 
   const nearest = nearestProducts(index, term);
