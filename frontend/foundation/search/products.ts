@@ -1,7 +1,8 @@
 /**
  * The till's product search. Catalogs reach 100,000 products and are searched on every
  * keystroke, so each product list gets an index once (kept while the same list object is in use):
- * lower-cased and "squashed" (a-z and 0-9 only) forms for the scoring rules, a name order for
+ * lower-cased and "squashed" (a-z and 0-9 only) forms for the scoring rules, a set of character
+ * and character-pair bits per product that rules most products out cheaply, a name order for
  * ties, and a sorted table of every fuzzy candidate (names, words, generic names, barcodes) so the
  * edit-distance fallback walks shared prefixes once, trie-like, and drops whole runs of candidates
  * as soon as a prefix is already too far from the query.
@@ -19,28 +20,17 @@ interface ProductSearchIndex {
   names: string[];
   generics: string[];
   barcodes: string[];
-  /** Name, generic name and barcode joined by "\n", which no query word can contain. */
-  haystacks: string[];
-  /** Every haystack in one text, so candidates are found by one fast `indexOf` scan. */
-  allHaystacks: JoinedTexts;
   squashedNames: string[];
   squashedGenerics: string[];
   /** "\n" before each non-empty squashed name word, so a word prefix is an `includes("\n" + q)`. */
   squashedWordRuns: string[];
-  /** Squashed name and generic name joined by "\n". */
-  squashedBoth: string[];
-  allSquashed: JoinedTexts;
+  /** Per product, `GRAM_WORDS` words of bits: which characters and character pairs its texts hold. */
+  grams: Int32Array;
   /** Product indices in the platform's locale order of names, equal names in input order. */
   byName: Int32Array;
   /** Position of each product in that order (equal names share one). */
   nameRank: Int32Array;
   fuzzy: FuzzyTable;
-}
-
-/** Texts joined by "\u0000"; text i starts at `starts[i]`. */
-interface JoinedTexts {
-  text: string;
-  starts: Int32Array;
 }
 
 interface FuzzyTable {
@@ -56,6 +46,49 @@ interface FuzzyTable {
 const WHITE_SPACE = /\s+/;
 const NOT_ALPHANUMERIC = /[^a-z0-9]/g;
 const HAS_NON_ALPHANUMERIC = /[^a-z0-9]/;
+
+/**
+ * Each product's texts are summarised as a 256-bit set of hashed characters and character pairs.
+ * A text that contains a word holds all of the word's characters and pairs, so a product whose
+ * set lacks one of the query's bits cannot match and is passed over without reading its texts.
+ */
+const GRAM_WORDS = 8;
+
+function gramBit(previous: number, code: number): number {
+  return Math.imul(previous * 65599 + code, 0x9e3779b1) >>> 24;
+}
+
+/** Adds the characters and character pairs of `text` to the set at `grams[at .. at + GRAM_WORDS)`. */
+function addGrams(grams: Int32Array, at: number, text: string): void {
+  let previous = 0;
+  for (let k = 0; k < text.length; k++) {
+    const code = text.charCodeAt(k);
+    const single = gramBit(0, code);
+    grams[at + (single >>> 5)] |= 1 << (single & 31);
+    if (k > 0) {
+      const pair = gramBit(previous, code);
+      grams[at + (pair >>> 5)] |= 1 << (pair & 31);
+    }
+    previous = code;
+  }
+}
+
+/** The words of the gram set that `texts` need, as [word, bits, word, bits, ...]. */
+function gramMask(texts: readonly string[]): number[] {
+  const mask = new Int32Array(GRAM_WORDS);
+  for (const text of texts) addGrams(mask, 0, text);
+  const needed: number[] = [];
+  for (let w = 0; w < GRAM_WORDS; w++) if (mask[w]) needed.push(w, mask[w]);
+  return needed;
+}
+
+function holdsGrams(grams: Int32Array, at: number, needed: readonly number[]): boolean {
+  for (let k = 0; k < needed.length; k += 2) {
+    const bits = needed[k + 1];
+    if ((grams[at + needed[k]] & bits) !== bits) return false;
+  }
+  return true;
+}
 
 const indexes = new WeakMap<readonly SearchableProduct[], ProductSearchIndex>();
 
@@ -74,11 +107,10 @@ export function buildProductSearchIndex(products: readonly SearchableProduct[]):
   const names = new Array<string>(count);
   const generics = new Array<string>(count);
   const barcodes = new Array<string>(count);
-  const haystacks = new Array<string>(count);
   const squashedNames = new Array<string>(count);
   const squashedGenerics = new Array<string>(count);
   const squashedWordRuns = new Array<string>(count);
-  const squashedBoth = new Array<string>(count);
+  const grams = new Int32Array(count * GRAM_WORDS);
   const candidates = new CandidateCollector();
 
   for (let i = 0; i < count; i++) {
@@ -90,7 +122,6 @@ export function buildProductSearchIndex(products: readonly SearchableProduct[]):
     names[i] = name;
     generics[i] = generic;
     barcodes[i] = barcode;
-    haystacks[i] = `${name}\n${generic}\n${barcode}`;
     // White space is not a-z or 0-9, so the squashed name is its squashed words run together.
     let squashedName = "";
     let run = "";
@@ -103,7 +134,12 @@ export function buildProductSearchIndex(products: readonly SearchableProduct[]):
     squashedNames[i] = squashedName;
     squashedWordRuns[i] = run;
     squashedGenerics[i] = squash(generic);
-    squashedBoth[i] = `${squashedName}\n${squashedGenerics[i]}`;
+    const at = i * GRAM_WORDS;
+    addGrams(grams, at, name);
+    addGrams(grams, at, generic);
+    addGrams(grams, at, barcode);
+    addGrams(grams, at, squashedName);
+    addGrams(grams, at, squashedGenerics[i]);
 
     candidates.addUnique(name, i);
     for (const word of nameWords) candidates.addRepeating(word, i);
@@ -118,51 +154,13 @@ export function buildProductSearchIndex(products: readonly SearchableProduct[]):
     names,
     generics,
     barcodes,
-    haystacks,
-    allHaystacks: joinTexts(haystacks),
     squashedNames,
     squashedGenerics,
     squashedWordRuns,
-    squashedBoth,
-    allSquashed: joinTexts(squashedBoth),
+    grams,
     ...orderByName(products),
     fuzzy: candidates.table(),
   };
-}
-
-function joinTexts(texts: string[]): JoinedTexts {
-  const starts = new Int32Array(texts.length + 1);
-  let at = 0;
-  for (let i = 0; i < texts.length; i++) {
-    starts[i] = at;
-    at += texts[i].length + 1;
-  }
-  starts[texts.length] = at;
-  return { text: texts.join("\u0000"), starts };
-}
-
-/** The text that holds position `at` of a joined text. */
-function textAt(joined: JoinedTexts, at: number): number {
-  let low = 0;
-  let high = joined.starts.length - 2;
-  while (low < high) {
-    const middle = (low + high + 1) >> 1;
-    if (joined.starts[middle] <= at) low = middle;
-    else high = middle - 1;
-  }
-  return low;
-}
-
-/** Calls `visit` once for each text of `joined` that contains `needle`, in order. */
-function forEachContaining(joined: JoinedTexts, needle: string, visit: (i: number) => void): void {
-  let from = 0;
-  for (;;) {
-    const at = joined.text.indexOf(needle, from);
-    if (at < 0) return;
-    const i = textAt(joined, at);
-    visit(i);
-    from = joined.starts[i + 1];
-  }
 }
 
 /** The products in the platform's locale order of names (equal names in input order) and each one's rank in it. */
@@ -250,9 +248,12 @@ function scoreByWords(index: ProductSearchIndex, i: number, term: string, words:
   let score = 0;
   if (name === term || index.barcodes[i] === term || generic === term) score += 100;
   if (name.startsWith(term) || generic.startsWith(term)) score += 50;
-  const haystack = index.haystacks[i];
+  const barcode = index.barcodes[i];
   let everyWord = true;
-  for (let w = 0; w < words.length && everyWord; w++) everyWord = haystack.includes(words[w]);
+  for (let w = 0; w < words.length && everyWord; w++) {
+    const word = words[w];
+    everyWord = name.includes(word) || generic.includes(word) || barcode.includes(word);
+  }
   if (everyWord) score += 20;
   return score;
 }
@@ -264,41 +265,32 @@ function scoreBySquashed(index: ProductSearchIndex, i: number, squashedTerm: str
   if (squashedName === squashedTerm || squashedGeneric === squashedTerm) return 18;
   if (squashedName.startsWith(squashedTerm) || (squashedGeneric && squashedGeneric.startsWith(squashedTerm))) return 14;
   if (index.squashedWordRuns[i].includes(`\n${squashedTerm}`)) return 12;
-  if (squashedTerm.length >= 4 && index.squashedBoth[i].includes(squashedTerm)) return 6;
+  if (squashedTerm.length >= 4 && (squashedName.includes(squashedTerm) || squashedGeneric.includes(squashedTerm))) return 6;
   return 0;
 }
 
 /**
- * The products that score, best first and then by name. Only products whose haystack holds the
- * longest word can pass a word rule (a field that equals or starts with the query holds every
- * word), and only those whose squashed texts hold the squashed query can pass a squashed rule
- * (a squashed word is part of the squashed name), so two `indexOf` scans find every candidate.
- * Scores take few values, so the hits are bucketed by score and each bucket filled in name
- * order: a short query that hits most of the catalog costs one pass instead of a sort.
+ * The products that score, best first and then by name. Every rule needs the query's words (or
+ * its squashed form) inside a product's texts, so products lacking their characters and pairs are
+ * passed over by the gram sets. Scores take few values, so the hits are bucketed by score and each
+ * bucket filled in name order: a short query that hits most of the catalog costs one pass, no sort.
  */
 function scoredProducts<T>(index: ProductSearchIndex, products: readonly T[], term: string, words: string[], squashedTerm: string): T[] {
-  const scores = new Uint8Array(index.names.length);
+  const count = index.names.length;
+  const { grams } = index;
+  const scores = new Uint8Array(count);
   const perScore = new Int32Array(256);
+  const wordGrams = gramMask(words);
+  const squashedGrams = squashedTerm ? gramMask([squashedTerm]) : null;
   let hits = 0;
-  const longest = words.reduce((a, b) => (b.length > a.length ? b : a));
-  forEachContaining(index.allHaystacks, longest, (i) => {
-    const score = scoreByWords(index, i, term, words);
+  for (let i = 0, at = 0; i < count; i++, at += GRAM_WORDS) {
+    let score = holdsGrams(grams, at, wordGrams) ? scoreByWords(index, i, term, words) : 0;
+    if (score === 0 && squashedGrams && holdsGrams(grams, at, squashedGrams)) score = scoreBySquashed(index, i, squashedTerm);
     if (score > 0) {
       scores[i] = score;
       perScore[score]++;
       hits++;
     }
-  });
-  if (squashedTerm) {
-    forEachContaining(index.allSquashed, squashedTerm, (i) => {
-      if (scores[i]) return;
-      const score = scoreBySquashed(index, i, squashedTerm);
-      if (score > 0) {
-        scores[i] = score;
-        perScore[score]++;
-        hits++;
-      }
-    });
   }
   const results = new Array<T>(hits);
   if (hits === 0) return results;
