@@ -108,7 +108,7 @@ void Pool::work() {
     lock.unlock();
     try {
       if (Clock::now() > command.deadline) {
-        push(Answer{std::move(command.done), errors::pool_timed_out()});
+        answer(std::move(command.done), errors::pool_timed_out());
       } else {
         run(command);
       }
@@ -138,7 +138,7 @@ bool Pool::ensure_connection(Command& command) {
   if (connection_) return true;
   Result<std::unique_ptr<Connection>> opened = Connection::open(file_);
   if (!opened) {
-    push(Answer{std::move(command.done), Error{opened.error()}});
+    answer(std::move(command.done), Error{opened.error()});
     return false;
   }
   connection_ = std::move(opened).value();
@@ -148,11 +148,37 @@ bool Pool::ensure_connection(Command& command) {
 void Pool::run(Command& command) {
   if (!ensure_connection(command)) return;
   if (command.kind == Kind::execute) {
-    push(Answer{std::move(command.done), connection_->execute(command.query, command.values)});
+    answer(std::move(command.done), connection_->execute(command.query, command.values));
     return;
   }
-  Status outcome = connection_->select(command.query, command.values, [this](Json&& row) { push_row(std::move(row)); });
-  push(RowsEnd{std::move(command.done), std::move(outcome)});
+  // A result that fits in the row queue is answered whole; a longer one streams through the
+  // queue to the reply thread, so the worker never runs more than a queue's length ahead.
+  Json::array_t rows;
+  bool streaming = false;
+  Status outcome = connection_->select(command.query, command.values, [&](Json&& row) {
+    if (streaming) return push_row(std::move(row));
+    rows.push_back(std::move(row));
+    if (rows.size() <= limits_.row_queue) return;
+    streaming = true;
+    for (Json& held : rows) push_row(std::move(held));
+    rows.clear();
+  });
+  if (streaming) {
+    push(RowsEnd{std::move(command.done), std::move(outcome)});
+  } else {
+    answer(std::move(command.done), outcome ? Reply(Json(std::move(rows))) : Reply(Error{outcome.error()}));
+  }
+}
+
+void Pool::answer(Completion done, Reply reply) {
+  std::unique_lock lock(mutex_);
+  if (deliveries_.empty() && !replying_) {
+    lock.unlock();
+    done(std::move(reply));
+    return;
+  }
+  deliveries_.emplace_back(Answer{std::move(done), std::move(reply)});
+  deliveries_ready_.notify_one();
 }
 
 void Pool::push(Delivery delivery) {
@@ -183,6 +209,7 @@ void Pool::reply() {
     if (!deliveries_.empty()) {
       batch.swap(deliveries_);
       rows_queued_ = 0;
+      replying_ = true;
       row_space_.notify_one();
       lock.unlock();
       for (Delivery& delivery : batch) {
@@ -198,6 +225,7 @@ void Pool::reply() {
       }
       batch.clear();
       lock.lock();
+      replying_ = false;
       continue;
     }
     if (worker_finished_) break;

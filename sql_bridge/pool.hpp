@@ -72,6 +72,9 @@ class Pool {
   bool ensure_connection(Command& command);
   void push(Delivery delivery);
   void push_row(Json row);
+  // Answers at once on this thread when the reply thread has nothing left to deliver (so the
+  // order holds), else queues the answer behind what it has.
+  void answer(Completion done, Reply reply);
   void fail_waiting(std::unique_lock<std::mutex>&, const Error& error);
   void admit_next();
   void stop_and_join(bool fail_waiting);
@@ -94,6 +97,7 @@ class Pool {
   std::set<std::uint64_t> abandoned_tickets_;
   std::deque<Delivery> deliveries_;
   std::size_t rows_queued_ = 0;
+  bool replying_ = false;  // the reply thread is running completions of a batch
   bool accepting_ = true;
   bool crashed_ = false;
   bool worker_finished_ = false;

@@ -15,11 +15,13 @@
 // statement that has not reached the connection within `acquire_timeout` (30 s) of being sent
 // fails with the pool time-out text and is not run.
 //
-// Rows of a select travel from the worker to the pool's reply thread through a bounded queue of
-// `PoolLimits::row_queue` (50) rows; when it is full the worker waits for the reply thread. The
-// reply thread assembles the result and runs the caller's completion, in statement order, so a
-// slow completion never holds the connection. Completions must not call back into the service
-// synchronously: close() joins the reply thread.
+// Completions run in statement order. A select longer than `PoolLimits::row_queue` (50) rows
+// streams its rows to the pool's reply thread through a bounded queue of that many rows (when it
+// is full the worker waits), and the reply thread assembles the result and runs the completion.
+// Every other answer is given by the worker itself when the reply thread has nothing left to
+// deliver, which saves a thread hand-off per statement, and otherwise queued behind what it
+// has. Completions must therefore be quick, and must not call back into the service
+// synchronously: close() joins both threads.
 //
 // The worker closes the connection after `idle_timeout` without statements and replaces it when
 // it is older than `max_lifetime`, but never while a transaction is open on it (that would roll

@@ -84,6 +84,14 @@ TEST_F(SmallQueues, FullQueuesHoldBackWithoutLosingWork) {
   ASSERT_EQ(rows.size(), 500u);
   EXPECT_EQ(rows.back()["x"], 500);
 
+  // A select failing after some rows were streamed answers only the error, and none of its rows
+  // leak into the next result.
+  const Reply failed = select(
+      "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 500) "
+      "SELECT abs(CASE WHEN x = 100 THEN -9223372036854775807 - 1 ELSE x END) AS x FROM c");
+  EXPECT_EQ(failed.error(), "error returned from database: (code: 1) integer overflow");
+  EXPECT_EQ(must_select("SELECT 7 AS x"), Json::parse(R"([{"x":7}])"));
+
   std::mutex lock;
   std::vector<int> answered;
   for (int i = 0; i < 20; ++i) {

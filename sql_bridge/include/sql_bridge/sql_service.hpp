@@ -3,8 +3,8 @@
 //
 // Commands take the JSON argument object the page sent and answer through a completion, which
 // receives either the JSON result or the error text the page is to see. Statement results are
-// delivered on a thread of the database's pool, so a host task is not held while a statement
-// waits for the connection; answers known at once (bad arguments, a database not loaded, a
+// delivered on a thread of the database's pool (so a completion must be quick), and a host task
+// is not held while a statement waits for the connection; answers known at once (bad arguments, a database not loaded, a
 // closed pool) and the results of load and close come on the calling thread. load and close
 // block their caller while the file is opened or the running statement finishes. Every member
 // is safe to call from any thread; a completion must not call back into the service itself.
