@@ -24,16 +24,18 @@ export const READ_PATH_INDEXES: readonly string[] = [
 /**
  * Partial indexes over the rows the migration pass repairs on every open. They hold only rows that
  * still need the repair (normally none), so the pass finds its work without scanning large tables.
- * Store-scoped tables whose read-path indexes already lead with `store_id` need none for the store.
+ * (A read-path index that leads with `store_id` is no help here: with every row in one store, the
+ * planner's statistics make a full scan look cheaper.)
  */
-const STORE_ID_LEADING = new Set(["sales", "stock_movements", "audit_logs", "products"]);
-
 export function repairIndexes(storeScopedTables: readonly string[]): string[] {
   return [
-    ...storeScopedTables
-      .filter((table) => !STORE_ID_LEADING.has(table))
-      .map((table) => `CREATE INDEX IF NOT EXISTS idx_${table}_missing_store_id ON ${table}(store_id) WHERE store_id IS NULL`),
+    ...storeScopedTables.map((table) => `CREATE INDEX IF NOT EXISTS idx_${table}_missing_store_id ON ${table}(store_id) WHERE store_id IS NULL`),
     "CREATE INDEX IF NOT EXISTS idx_stock_batches_missing_cost ON stock_batches(cost_price) WHERE cost_price IS NULL",
     "CREATE INDEX IF NOT EXISTS idx_products_unnormalised_name ON products(name) WHERE name <> LOWER(TRIM(name))",
   ];
+}
+
+/** The name a CREATE INDEX IF NOT EXISTS statement creates. */
+export function createdIndexName(statement: string): string {
+  return statement.split(/\s+/)[5];
 }

@@ -15,7 +15,7 @@ import {
 import { STORE_SCOPED_TABLES } from "../store-scoped-tables";
 import type { MigrationAdapter } from "./adapters";
 import { COLUMN_ADDITIONS, definedColumn } from "./column-additions";
-import { READ_PATH_INDEXES, repairIndexes } from "./read-path-indexes";
+import { createdIndexName, READ_PATH_INDEXES, repairIndexes } from "./read-path-indexes";
 
 export type SaveStep = () => Promise<unknown>;
 
@@ -89,8 +89,37 @@ async function addMissingColumns(db: MigrationAdapter): Promise<void> {
   }
 }
 
+/**
+ * Runs the CREATE INDEX IF NOT EXISTS statements whose index is missing. Every statement is a round
+ * trip under the host, so the ones already in place are skipped; without the list, all are run.
+ */
+async function createMissingIndexes(db: MigrationAdapter, statements: readonly string[]): Promise<void> {
+  let existing: Set<string> | null = null;
+  try {
+    existing = new Set((await db.all("SELECT name FROM sqlite_master WHERE type = 'index'")).map((row) => String(row.name)));
+  } catch {
+    // run them all
+  }
+  for (const sql of statements) {
+    if (existing?.has(createdIndexName(sql))) continue;
+    await quietly(db, sql);
+  }
+}
+
 async function createRepairIndexes(db: MigrationAdapter): Promise<void> {
-  for (const sql of repairIndexes(STORE_SCOPED_TABLES)) await quietly(db, sql);
+  await createMissingIndexes(db, repairIndexes(STORE_SCOPED_TABLES));
+}
+
+/** The store-scoped tables holding rows without a store, in one read; null when it cannot be read. */
+async function tablesWithStoreLessRows(db: MigrationAdapter): Promise<string[] | null> {
+  const probe = STORE_SCOPED_TABLES.map(
+    (table) => `SELECT ${sqlLiteral(table)} AS t WHERE EXISTS (SELECT 1 FROM ${table} WHERE store_id IS NULL)`,
+  ).join(" UNION ALL ");
+  try {
+    return (await db.all(probe)).map((row) => String(row.t));
+  } catch {
+    return null;
+  }
 }
 
 async function backfillStoreIdOnLegacyRows(db: MigrationAdapter): Promise<void> {
@@ -102,7 +131,7 @@ async function backfillStoreIdOnLegacyRows(db: MigrationAdapter): Promise<void> 
     return;
   }
   if (storeId === null) return;
-  for (const table of STORE_SCOPED_TABLES) {
+  for (const table of (await tablesWithStoreLessRows(db)) ?? STORE_SCOPED_TABLES) {
     await quietly(db, `UPDATE ${table} SET store_id = ${sqlLiteral(storeId)} WHERE store_id IS NULL`);
   }
 }
@@ -239,9 +268,8 @@ async function markLegacyCleared(save?: SaveStep): Promise<void> {
 }
 
 async function createReadPathIndexes(db: MigrationAdapter): Promise<void> {
-  for (const sql of READ_PATH_INDEXES) await quietly(db, sql);
-  // Again, for a table rebuilt since the first time (its indexes went with the old table).
-  await createRepairIndexes(db);
+  // The repair indexes again too: a table rebuilt since step 2 lost its indexes with the old table.
+  await createMissingIndexes(db, [...READ_PATH_INDEXES, ...repairIndexes(STORE_SCOPED_TABLES)]);
 }
 
 /** Growth past this over the recorded `sales` count makes the planner statistics stale. */
