@@ -3,7 +3,7 @@
  * keystroke, so each product list gets an index once (kept while the same list object is in use):
  * lower-cased and "squashed" (a-z and 0-9 only) forms for the scoring rules, a set of character
  * and character-pair bits per product that rules most products out cheaply, a name order for
- * ties, and a sorted table of every fuzzy candidate (names, words, generic names, barcodes) so the
+ * ties, and tables of every fuzzy candidate (names, words, generic names, barcodes) so the
  * edit-distance fallback walks shared prefixes once, trie-like, and drops whole runs of candidates
  * as soon as a prefix is already too far from the query.
  */
@@ -30,11 +30,12 @@ interface ProductSearchIndex {
   byName: Int32Array;
   /** Position of each product in that order (equal names share one). */
   nameRank: Int32Array;
-  fuzzy: FuzzyTable;
+  /** The names in name order, then every other candidate in code-unit order. */
+  fuzzy: FuzzyTable[];
 }
 
 interface FuzzyTable {
-  /** Distinct candidate texts in code-unit order. */
+  /** Candidate texts, ordered so that texts sharing a prefix mostly sit together. */
   candidates: string[];
   /** Length of the prefix each candidate shares with the one before it. */
   sharedPrefix: Uint16Array;
@@ -141,15 +142,15 @@ export function buildProductSearchIndex(products: readonly SearchableProduct[]):
     addGrams(grams, at, squashedName);
     addGrams(grams, at, squashedGenerics[i]);
 
-    candidates.addUnique(name, i);
-    for (const word of nameWords) candidates.addRepeating(word, i);
+    for (const word of nameWords) candidates.add(word, i);
     if (generic) {
-      candidates.addRepeating(generic, i);
-      for (const word of wordsOf(generic)) candidates.addRepeating(word, i);
+      candidates.add(generic, i);
+      for (const word of wordsOf(generic)) candidates.add(word, i);
     }
-    if (barcode) candidates.addUnique(barcode, i);
+    if (barcode) candidates.add(barcode, i);
   }
 
+  const { byName, nameRank } = orderByName(products);
   return {
     names,
     generics,
@@ -158,8 +159,9 @@ export function buildProductSearchIndex(products: readonly SearchableProduct[]):
     squashedGenerics,
     squashedWordRuns,
     grams,
-    ...orderByName(products),
-    fuzzy: candidates.table(),
+    byName,
+    nameRank,
+    fuzzy: [nameTable(names, byName), candidates.table()],
   };
 }
 
@@ -177,59 +179,85 @@ function orderByName(products: readonly SearchableProduct[]): { byName: Int32Arr
 }
 
 /**
- * Gathers the fuzzy candidates and their owners. Words and generic names repeat across a catalog
- * and are merged as they come; names and barcodes are nearly all unique and are only merged
- * after sorting, which is cheaper than a map keyed by every one of them.
+ * Gathers the fuzzy candidates and their owners: each distinct text gets a number as it first
+ * comes, and each (candidate, owner) pair goes into flat typed arrays rather than a list per text.
  */
 class CandidateCollector {
-  private readonly shared = new Map<string, number[]>();
-  private readonly uniqueTexts: string[] = [];
-  private readonly uniqueOwners: number[] = [];
+  private readonly ids = new Map<string, number>();
+  private readonly texts: string[] = [];
+  private readonly lastOwner: number[] = [];
+  private pairCount = 0;
+  private pairTexts = new Int32Array(1 << 16);
+  private pairOwners = new Int32Array(1 << 16);
 
-  addRepeating(text: string, owner: number): void {
-    const owners = this.shared.get(text);
-    if (!owners) this.shared.set(text, [owner]);
-    else if (owners[owners.length - 1] !== owner) owners.push(owner);
-  }
-
-  addUnique(text: string, owner: number): void {
-    this.uniqueTexts.push(text);
-    this.uniqueOwners.push(owner);
+  add(text: string, owner: number): void {
+    let id = this.ids.get(text);
+    if (id === undefined) {
+      id = this.texts.length;
+      this.ids.set(text, id);
+      this.texts.push(text);
+      this.lastOwner.push(-1);
+    } else if (this.lastOwner[id] === owner) {
+      return;
+    }
+    this.lastOwner[id] = owner;
+    if (this.pairCount === this.pairTexts.length) {
+      const grow = (from: Int32Array) => {
+        const to = new Int32Array(from.length * 2);
+        to.set(from);
+        return to;
+      };
+      this.pairTexts = grow(this.pairTexts);
+      this.pairOwners = grow(this.pairOwners);
+    }
+    this.pairTexts[this.pairCount] = id;
+    this.pairOwners[this.pairCount] = owner;
+    this.pairCount++;
   }
 
   table(): FuzzyTable {
-    const texts = [...this.uniqueTexts, ...this.shared.keys()];
-    const ownerLists: (number | number[])[] = [...this.uniqueOwners, ...this.shared.values()];
-    const order = Array.from(texts.keys()).sort((a, b) => (texts[a] < texts[b] ? -1 : texts[a] > texts[b] ? 1 : a - b));
-    const candidates: string[] = [];
-    const sharedPrefix: number[] = [];
-    const starts: number[] = [];
-    const owners: number[] = [];
-    for (const entry of order) {
-      const text = texts[entry];
-      const previous = candidates[candidates.length - 1];
-      if (text !== previous) {
-        let common = 0;
-        if (previous !== undefined) {
-          const max = Math.min(previous.length, text.length, 0xffff);
-          while (common < max && previous.charCodeAt(common) === text.charCodeAt(common)) common++;
-        }
-        candidates.push(text);
-        sharedPrefix.push(common);
-        starts.push(owners.length);
-      }
-      const owned = ownerLists[entry];
-      if (typeof owned === "number") owners.push(owned);
-      else for (const owner of owned) owners.push(owner);
-    }
-    starts.push(owners.length);
-    return {
-      candidates,
-      sharedPrefix: Uint16Array.from(sharedPrefix),
-      ownerStart: Int32Array.from(starts),
-      owners: Int32Array.from(owners),
-    };
+    const { ids, texts, pairCount, pairTexts, pairOwners } = this;
+    const candidates = texts.slice().sort();
+    const count = candidates.length;
+    // Each text's number becomes its place in code-unit order; owners are grouped by place.
+    const place = new Int32Array(count);
+    for (let p = 0; p < count; p++) place[ids.get(candidates[p])!] = p;
+    const ownerStart = new Int32Array(count + 1);
+    for (let k = 0; k < pairCount; k++) ownerStart[place[pairTexts[k]] + 1]++;
+    for (let p = 0; p < count; p++) ownerStart[p + 1] += ownerStart[p];
+    const next = ownerStart.slice(0, count);
+    const owners = new Int32Array(pairCount);
+    for (let k = 0; k < pairCount; k++) owners[next[place[pairTexts[k]]]++] = pairOwners[k];
+    return { candidates, sharedPrefix: sharedPrefixes(candidates), ownerStart, owners };
   }
+}
+
+/**
+ * Names are nearly all distinct, so they skip the candidate map and its sort: the locale order
+ * of names, already at hand, keeps names with a common beginning close enough together.
+ */
+function nameTable(names: string[], byName: Int32Array): FuzzyTable {
+  const candidates = Array.from(byName, (i) => names[i]);
+  return {
+    candidates,
+    sharedPrefix: sharedPrefixes(candidates),
+    ownerStart: Int32Array.from({ length: candidates.length + 1 }, (_, p) => p),
+    owners: byName,
+  };
+}
+
+/** Length of the prefix each text shares with the one before it. */
+function sharedPrefixes(texts: string[]): Uint16Array {
+  const shared = new Uint16Array(texts.length);
+  for (let p = 1; p < texts.length; p++) {
+    const previous = texts[p - 1];
+    const text = texts[p];
+    const max = Math.min(previous.length, text.length, 0xffff);
+    let common = 0;
+    while (common < max && previous.charCodeAt(common) === text.charCodeAt(common)) common++;
+    shared[p] = common;
+  }
+  return shared;
 }
 
 function indexFor(products: readonly SearchableProduct[]): ProductSearchIndex {
@@ -336,7 +364,14 @@ export function searchProducts<T extends SearchableProduct>(query: string, produ
  * the term's length + 2, nearest first and then by name, at most 5.
  */
 function nearestProducts(index: ProductSearchIndex, term: string): number[] {
-  const { candidates, sharedPrefix, ownerStart, owners } = index.fuzzy;
+  const best = new Map<number, number>();
+  for (const table of index.fuzzy) walkTable(table, term, best);
+  return pickNearest(best, index.nameRank);
+}
+
+/** Records in `best` each owner's smallest distance within the limit over one candidate table. */
+function walkTable(table: FuzzyTable, term: string, best: Map<number, number>): void {
+  const { candidates, sharedPrefix, ownerStart, owners } = table;
   const n = term.length;
   const limit = maxFuzzyDistanceFor(n);
   const cut = n + 2;
@@ -347,7 +382,6 @@ function nearestProducts(index: ProductSearchIndex, term: string): number[] {
   const termCodes = new Int32Array(n);
   for (let j = 0; j < n; j++) termCodes[j] = term.charCodeAt(j);
 
-  const best = new Map<number, number>();
   let validDepth = 0;
   let i = 0;
   while (i < candidates.length) {
@@ -396,7 +430,6 @@ function nearestProducts(index: ProductSearchIndex, term: string): number[] {
     }
     i++;
   }
-  return pickNearest(best, index.nameRank);
 }
 
 function pickNearest(best: Map<number, number>, rank: Int32Array): number[] {
