@@ -5,7 +5,7 @@
 import { useEffect, type ReactNode } from "react";
 import { BUILD_SHA } from "../build/constants";
 import { isChunkLoadError, shouldReloadForChunkError } from "./chunk-load-recovery";
-import { initErrorTracking } from "../crash-log";
+import { devLog, initErrorTracking } from "../crash-log";
 import { reportFatalError } from "./crash-reporting";
 import { errorText } from "./error-text";
 import { reloadDocument } from "./navigation";
@@ -29,6 +29,7 @@ export function GlobalErrorListener({ children }: { children: ReactNode }) {
     const onRejection = (event: PromiseRejectionEvent) => handleWindowError(event.reason, "unhandledrejection");
     window.addEventListener("error", onError);
     window.addEventListener("unhandledrejection", onRejection);
+    devLog("[Logger] Global error listeners initialized");
     return () => {
       window.removeEventListener("error", onError);
       window.removeEventListener("unhandledrejection", onRejection);
