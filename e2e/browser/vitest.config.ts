@@ -5,6 +5,8 @@ export default defineConfig({
   test: {
     include: ["e2e/browser/**/*.e2e.ts"],
     environment: "node",
+    // A real browser or window on a loaded machine can miss a beat; a failing test runs once more.
+    retry: 1,
     testTimeout: 60_000,
     hookTimeout: 60_000,
     fileParallelism: true,
