@@ -6,8 +6,10 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "context/assets.hpp"
 #include "context/config.hpp"
@@ -27,6 +29,10 @@ void register_app_scheme(WebKitWebContext* web_context, const ::context::AppCont
 // The web context with persistent storage under the application's data directory, downloads,
 // and automation for the development build.
 WebKitWebContext* create_web_context(const ::context::AppDirectories& dirs, bool automation);
+
+// Development builds under test: the paths a dialog answers with (none: cancelled) when the test
+// scripted them, nullopt when the real dialog is to be shown.
+std::optional<std::vector<std::string>> scripted_dialog_answer(const App& app);
 
 // Hands a URL the application may not show itself to the desktop's default handler. Only
 // http, https, mailto and tel URLs are opened; anything else is refused with the returned text.

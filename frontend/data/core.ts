@@ -411,6 +411,12 @@ export function createDatabaseCore(env: DatabaseEnvironment) {
         release();
       }
     },
+    /** Throws the read-only text (and tells the page) when this browser tab may not write. */
+    applyWriteGuard,
+    /** The page's engine and image save, for the whole-database operations (backup, restore, reset). */
+    isDesktopHost: () => env.isDesktopHost(),
+    loadBrowserEngine: () => env.loadBrowserEngine(),
+    saveBrowserImage: (database: BrowserDatabase) => env.browser.saveDatabase(database),
     /** Replaces the open database (restore, rehydrate); null makes the next call open again. */
     replaceDatabaseHandle(next: DatabaseHandle | null): void {
       handle = next;

@@ -70,6 +70,11 @@ export const setActiveStoreId: DatabaseCore["setActiveStoreId"] = (id) => core.s
 export const getActiveStoreId: DatabaseCore["getActiveStoreId"] = () => core.getActiveStoreId();
 export const getWriteEpoch: DatabaseCore["getWriteEpoch"] = () => core.getWriteEpoch();
 export const withWriteChain = <T>(work: () => Promise<T>): Promise<T> => core.withWriteChain(work);
+/** True when this page's database is the host's SQL service (the test environment may say otherwise). */
+export const usesHostEngine = (): boolean => core.isDesktopHost();
+export const applyWriteGuard: DatabaseCore["applyWriteGuard"] = () => core.applyWriteGuard();
+export const loadPageBrowserEngine: DatabaseCore["loadBrowserEngine"] = () => core.loadBrowserEngine();
+export const saveBrowserImage: DatabaseCore["saveBrowserImage"] = (database) => core.saveBrowserImage(database);
 export const replaceDatabaseHandle: DatabaseCore["replaceDatabaseHandle"] = (next) => core.replaceDatabaseHandle(next);
 
 export {

@@ -1,0 +1,84 @@
+/**
+ * Backup and restore inside the desktop program. A backup is written by SQLite itself (VACUUM
+ * INTO, consistent while the program runs); a restore replaces the database file on disk after a
+ * safety copy of the current one, and the page reloads to open it.
+ */
+import { invokeHost } from "@/foundation/host/bridge";
+import { execute, getDatabase, initDatabase, replaceDatabaseHandle } from "../db";
+import type { HostInvoke } from "../engines/host-sql";
+import { logDataError } from "../log";
+import {
+  BACKUP_FILTER_NAME,
+  BACKUP_OPEN_EXTENSIONS,
+  BACKUP_SAVE_EXTENSIONS,
+  backupFileName,
+  hasSqliteHeader,
+  NOT_SQLITE_MESSAGE,
+} from "./backup-file";
+
+export const DATABASE_FILE_NAME = "kelvora.db";
+export const PRE_RESTORE_SUFFIX = ".pre-restore-backup";
+export const CLOSE_BEFORE_RESTORE_FAILED =
+  "Could not safely close the current database before restoring. Please restart the app and try again.";
+
+export interface BackupResult {
+  success: boolean;
+  path?: string;
+}
+
+/** Writes the live database to a file the user names; {success: false} when the dialog is cancelled. */
+export async function writeBackupFile(invoke: HostInvoke = invokeHost, now: Date = new Date()): Promise<BackupResult> {
+  await initDatabase();
+  if (!getDatabase()) throw new Error("Database not initialized");
+  const path = (await invoke("plugin:dialog|save", {
+    defaultPath: backupFileName(now),
+    filters: [{ name: BACKUP_FILTER_NAME, extensions: BACKUP_SAVE_EXTENSIONS }],
+  })) as string | null;
+  if (typeof path !== "string") return { success: false };
+  // Bound, not spliced into the statement: the path comes from outside the program.
+  await execute("VACUUM INTO ?", [path]);
+  return { success: true, path };
+}
+
+/**
+ * Replaces the database file with one the user picks. The current database is checkpointed and
+ * closed first, so the safety copy beside it holds every committed change. The caller reloads the
+ * page afterwards; until then the next statement opens the database again.
+ */
+export async function restoreFromFile(invoke: HostInvoke = invokeHost): Promise<{ success: boolean }> {
+  const picked = await invoke("plugin:dialog|open", {
+    multiple: false,
+    filters: [{ name: BACKUP_FILTER_NAME, extensions: BACKUP_OPEN_EXTENSIONS }],
+  });
+  if (typeof picked !== "string") return { success: false };
+  const bytes = Uint8Array.from((await invoke("plugin:fs|read_file", { path: picked })) as number[]);
+  if (!hasSqliteHeader(bytes)) throw new Error(NOT_SQLITE_MESSAGE);
+
+  const target = (await invoke("plugin:path|resolve_directory", {
+    directory: "appConfig",
+    path: DATABASE_FILE_NAME,
+  })) as string;
+
+  const open = getDatabase();
+  if (open?.engine === "host") {
+    try {
+      await open.database.execute("PRAGMA wal_checkpoint(TRUNCATE);");
+    } catch (error) {
+      logDataError("[DB] Failed to checkpoint WAL before restore snapshot:", error);
+    }
+    try {
+      await open.database.close();
+    } catch (error) {
+      logDataError("[DB] Failed to close the database before restore:", error);
+      throw new Error(CLOSE_BEFORE_RESTORE_FAILED);
+    }
+    replaceDatabaseHandle(null);
+  }
+
+  if ((await invoke("plugin:fs|exists", { path: target })) === true) {
+    await invoke("plugin:fs|copy_file", { fromPath: target, toPath: target + PRE_RESTORE_SUFFIX });
+  }
+  // The bytes that passed the header check are the ones written, whatever happened to the file since.
+  await invoke("plugin:fs|write_file", { path: target, data: Array.from(bytes) });
+  return { success: true };
+}

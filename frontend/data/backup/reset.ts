@@ -1,0 +1,101 @@
+/**
+ * Clearing the device's data: the device reset keeps the stores and staff so sign-in still works;
+ * the clearing before a change of store leaves nothing of the old store behind. Both are plain
+ * statements: nothing reaches the change queue, and the cloud keeps its data.
+ */
+import { removeKey } from "@/foundation/storage/browser-storage";
+import { STORAGE_KEYS } from "@/foundation/storage/keys";
+import { clearLastSyncTime, clearRecentUsers } from "@/foundation/storage/named-keys";
+import { applyWriteGuard, execute, initDatabase, saveBrowserImage, STORE_SCOPED_TABLES, type DatabaseHandle } from "../db";
+import { logDataError } from "../log";
+
+/** Business and sync tables, children before their parents so no foreign key blocks a deletion. */
+export const DEVICE_RESET_TABLES = [
+  "prescription_items",
+  "prescriptions",
+  "return_items",
+  "return_services",
+  "returns",
+  "sale_items",
+  "sale_services",
+  "sale_item_batches",
+  "sales",
+  "services",
+  "purchase_order_items",
+  "purchase_orders",
+  "customer_payments",
+  "customers",
+  "supplier_payments",
+  "suppliers",
+  "stock_audits",
+  "stock_movements",
+  "stock_batches",
+  "products",
+  "categories",
+  "expenses",
+  "audit_logs",
+  "held_transactions",
+  "loyalty_transactions",
+  "requested_products",
+  "loyalty_tiers",
+  "loyalty_redemption_options",
+  "permission_groups",
+  "feedback",
+  "payment_accounts",
+  "_sync_state",
+  "_sync_queue",
+  "_pending_stock_deltas",
+  "_sync_conflicts",
+  "stock_audit_drafts",
+] as const;
+
+const STORE_CHANGE_KEYS = [
+  STORAGE_KEYS.suggestions,
+  STORAGE_KEYS.syncUniqueSkipCounts,
+  STORAGE_KEYS.syncHealthDeficitState,
+  STORAGE_KEYS.lastSyncHealthCheck,
+  STORAGE_KEYS.orphanRequeueMarker,
+  STORAGE_KEYS.lastAuditLogPrune,
+  STORAGE_KEYS.posCart,
+];
+
+async function clearTables(handle: DatabaseHandle, tables: readonly string[], failureSuffix: string): Promise<void> {
+  for (const table of tables) {
+    // Names from the fixed lists above, never from outside.
+    const statement = `DELETE FROM "${table}"`;
+    try {
+      if (handle.engine === "host") await execute(statement);
+      else handle.database.run(statement);
+    } catch (error) {
+      logDataError(`Failed to clear table ${table}${failureSuffix}`, error);
+    }
+  }
+  if (handle.engine === "browser") await saveBrowserImage(handle.database);
+}
+
+/** Clears the business data of this device, keeps stores and staff, then reloads the page. */
+export async function clearBusinessData(reload: () => void = () => window.location.reload()): Promise<void> {
+  const handle = await initDatabase();
+  applyWriteGuard();
+  await clearTables(handle, DEVICE_RESET_TABLES, "");
+  clearLastSyncTime();
+  reload();
+}
+
+/** Clears everything of the old store before this device joins another one. */
+export async function clearForNewStore(): Promise<void> {
+  const handle = await initDatabase();
+  applyWriteGuard();
+  const cleared = new Set<string>(DEVICE_RESET_TABLES);
+  const storeScoped = STORE_SCOPED_TABLES.filter((table) => !cleared.has(table));
+  await clearTables(handle, [...DEVICE_RESET_TABLES, ...storeScoped, "stores", "users"], " during store transition");
+  clearLastSyncTime();
+  clearRecentUsers();
+  for (const key of STORE_CHANGE_KEYS) {
+    try {
+      removeKey(key);
+    } catch (error) {
+      logDataError(`Failed to remove ${key} during store transition`, error);
+    }
+  }
+}
