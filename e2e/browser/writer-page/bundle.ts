@@ -15,7 +15,8 @@ export async function bundleWriterPage(): Promise<string> {
     format: "esm",
     platform: "browser",
     outfile: path.join(dir, "writer-page.js"),
-    define: { "process.env.NODE_ENV": '"production"' },
+    // The build settings fall back to their defaults, as in a build without overrides.
+    define: { "process.env.NODE_ENV": '"production"', "process.env": "{}" },
     logLevel: "error",
   });
   for (const wasm of ["sql-wasm.wasm", "sql-wasm-browser.wasm"]) {

@@ -1,6 +1,7 @@
 // A bare page over the browser database, bundled only for the browser tests: it opens the
 // database and hands the core's operations, the writer role and the whole-database operations to
 // the test through `window.kelvora`, and records every writer change and promotion failure.
+import * as backup from "../../../frontend/data/backup";
 import * as db from "../../../frontend/data/db";
 
 const events: string[] = [];
@@ -9,6 +10,13 @@ db.onPromotionFailed(() => events.push("promotion-failed"));
 
 const page = {
   db,
+  backup,
+  /** Runs whole-database operations from the test, which hands bytes over as plain arrays. */
+  restoreBytes: (bytes: number[]) =>
+    backup.restoreDatabase(Uint8Array.from(bytes)).then(
+      (result) => result,
+      (error: unknown) => (error as Error).message,
+    ),
   events,
   /** Makes this tab's hand-over hang, as a writer frozen in the background would. */
   freezeHandoff: () => db.onBeforeWriterHandoff(() => new Promise<void>(() => {})),

@@ -74,18 +74,26 @@ function claimFenceInStore(): Promise<number> {
   });
 }
 
-/** Writes the image only while `fence` is still the stored one; "fenced" when another tab took over. */
+/**
+ * Writes the image only while `fence` is still the stored one; "fenced" when another tab took over.
+ * The write is issued with the fence read, not after it, so a page torn down while it runs (the
+ * flush when a page goes away) still completes it; a mismatched fence aborts the transaction.
+ */
 function writeFencedImage(image: Uint8Array, fence: number | null): Promise<"written" | "fenced"> {
   if (fence === null) return keyvalSet(DATABASE_IMAGE_KEY, image).then(() => "written");
   return keyvalStore("readwrite", (store) => {
+    let fenced = false;
     const read = store.get(WRITER_FENCE_KEY);
-    let outcome: "written" | "fenced" = "fenced";
+    store.put(image, DATABASE_IMAGE_KEY);
     read.onsuccess = () => {
-      if (read.result !== fence) return;
-      store.put(image, DATABASE_IMAGE_KEY);
-      outcome = "written";
+      if (read.result === fence) return;
+      fenced = true;
+      store.transaction.abort();
     };
-    return promisifyRequest(store.transaction).then(() => outcome);
+    return promisifyRequest(store.transaction).then(
+      () => "written" as const,
+      (error: unknown) => (fenced ? ("fenced" as const) : Promise.reject(error)),
+    );
   });
 }
 
@@ -183,7 +191,7 @@ export function createBrowserPersistence(): DefaultBrowserPersistence {
       exitFlushInstalled = true;
       const flush = () => {
         const database = link?.currentDatabase();
-        if (database && writerLock().isWriter() && saver.hasUnpersistedWrites()) void saveDatabase(database);
+        if (database && writerLock().isWriter() && saver.hasUnpersistedWrites()) void saver.flush(() => database.export());
       };
       window.addEventListener("pagehide", flush);
       document.addEventListener("visibilitychange", () => {

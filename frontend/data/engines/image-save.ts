@@ -19,6 +19,11 @@ export interface ImageSaverDeps {
 export interface ImageSaver {
   /** Snapshots `exportImage()` now; true once a snapshot at least this new has been written. */
   save(exportImage: () => Uint8Array): Promise<boolean>;
+  /**
+   * Writes a snapshot taken now at once, ahead of the save chain: a page being hidden may be gone
+   * before a queued step starts. Writes already started were issued earlier and land before it.
+   */
+  flush(exportImage: () => Uint8Array): Promise<boolean>;
   hasUnpersistedWrites(): boolean;
 }
 
@@ -29,20 +34,24 @@ export function createImageSaver(deps: ImageSaverDeps): ImageSaver {
   let savedNumber = 0;
   let saveChain: Promise<void> = Promise.resolve();
 
-  async function writePending(): Promise<void> {
-    const snapshot = pending;
-    pending = null;
-    if (!snapshot) return; // a later step already wrote it
+  async function write(snapshot: ImageSnapshot): Promise<boolean> {
     let written = false;
     try {
       written = await deps.writeImage(snapshot.image);
     } catch {
       written = false;
     }
-    if (written) {
+    if (written && snapshot.number > savedNumber) {
       savedEpoch = snapshot.epoch;
       savedNumber = snapshot.number;
     }
+    return written;
+  }
+
+  async function writePending(): Promise<void> {
+    const snapshot = pending;
+    pending = null;
+    if (snapshot) await write(snapshot); // else a later step already wrote it
   }
 
   return {
@@ -53,6 +62,11 @@ export function createImageSaver(deps: ImageSaverDeps): ImageSaver {
       saveChain = step;
       await step;
       return savedNumber >= number;
+    },
+    flush(exportImage) {
+      const snapshot = { image: exportImage(), epoch: deps.writeEpoch(), number: ++requested };
+      pending = null; // superseded by this snapshot
+      return write(snapshot);
     },
     hasUnpersistedWrites: () => pending !== null || savedEpoch !== deps.writeEpoch(),
   };
