@@ -46,7 +46,6 @@ interface FuzzyTable {
 
 const WHITE_SPACE = /\s+/;
 const NOT_ALPHANUMERIC = /[^a-z0-9]/g;
-const HAS_NON_ALPHANUMERIC = /[^a-z0-9]/;
 
 /**
  * Each product's texts are summarised as a 256-bit set of hashed characters and character pairs.
@@ -59,9 +58,18 @@ function gramBit(previous: number, code: number): number {
   return Math.imul(previous * 65599 + code, 0x9e3779b1) >>> 24;
 }
 
-/** Adds the characters and character pairs of `text` to the set at `grams[at .. at + GRAM_WORDS)`. */
+function isAlphanumeric(code: number): boolean {
+  return (code >= 97 && code <= 122) || (code >= 48 && code <= 57);
+}
+
+/**
+ * Adds the characters and character pairs of `text` to the set at `grams[at .. at + GRAM_WORDS)`,
+ * and the pairs of its squashed form too: letters and digits that other characters keep apart.
+ */
 function addGrams(grams: Int32Array, at: number, text: string): void {
   let previous = 0;
+  let previousAlphanumeric = -1;
+  let previousAlphanumericAt = -1;
   for (let k = 0; k < text.length; k++) {
     const code = text.charCodeAt(k);
     const single = gramBit(0, code);
@@ -69,6 +77,14 @@ function addGrams(grams: Int32Array, at: number, text: string): void {
     if (k > 0) {
       const pair = gramBit(previous, code);
       grams[at + (pair >>> 5)] |= 1 << (pair & 31);
+    }
+    if (isAlphanumeric(code)) {
+      if (previousAlphanumericAt >= 0 && previousAlphanumericAt < k - 1) {
+        const squashedPair = gramBit(previousAlphanumeric, code);
+        grams[at + (squashedPair >>> 5)] |= 1 << (squashedPair & 31);
+      }
+      previousAlphanumeric = code;
+      previousAlphanumericAt = k;
     }
     previous = code;
   }
@@ -94,12 +110,37 @@ function holdsGrams(grams: Int32Array, at: number, needed: readonly number[]): b
 const indexes = new WeakMap<readonly SearchableProduct[], ProductSearchIndex>();
 
 function squash(text: string): string {
-  // Most words have nothing to drop; testing first avoids building a copy of each.
-  return HAS_NON_ALPHANUMERIC.test(text) ? text.replace(NOT_ALPHANUMERIC, "") : text;
+  // Most words have nothing to drop; checking first avoids building a copy of each.
+  for (let k = 0; k < text.length; k++) {
+    if (!isAlphanumeric(text.charCodeAt(k))) return text.replace(NOT_ALPHANUMERIC, "");
+  }
+  return text;
 }
 
+/** The characters `\s` matches. */
+function isWhiteSpace(code: number): boolean {
+  if (code <= 32) return code === 32 || (code >= 9 && code <= 13);
+  if (code < 160) return false;
+  return (
+    code === 160 || code === 5760 || (code >= 8192 && code <= 8202) || code === 8232 || code === 8233 ||
+    code === 8239 || code === 8287 || code === 12288 || code === 65279
+  );
+}
+
+/** The words of `text` split on white space, as `split(/\s+/)` without the empty ends. */
 function wordsOf(text: string): string[] {
-  return text.split(WHITE_SPACE).filter(Boolean);
+  const words: string[] = [];
+  let start = -1;
+  for (let k = 0; k < text.length; k++) {
+    if (isWhiteSpace(text.charCodeAt(k))) {
+      if (start >= 0) words.push(text.slice(start, k));
+      start = -1;
+    } else if (start < 0) {
+      start = k;
+    }
+  }
+  if (start >= 0) words.push(start === 0 ? text : text.slice(start));
+  return words;
 }
 
 /** Builds the search index of a product list. `searchProducts` does this once per list by itself. */
@@ -139,8 +180,6 @@ export function buildProductSearchIndex(products: readonly SearchableProduct[]):
     addGrams(grams, at, name);
     addGrams(grams, at, generic);
     addGrams(grams, at, barcode);
-    addGrams(grams, at, squashedName);
-    addGrams(grams, at, squashedGenerics[i]);
 
     for (const word of nameWords) candidates.add(word, i);
     if (generic) {
