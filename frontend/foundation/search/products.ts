@@ -3,9 +3,9 @@
  * keystroke, so each product list gets an index once (kept while the same list object is in use):
  * lower-cased and "squashed" (a-z and 0-9 only) forms for the scoring rules, a set of character
  * and character-pair bits per product that rules most products out cheaply, a name order for
- * ties, and tables of every fuzzy candidate (names, words, generic names, barcodes) so the
- * edit-distance fallback walks shared prefixes once, trie-like, and drops whole runs of candidates
- * as soon as a prefix is already too far from the query.
+ * ties, and (made by the first search that needs them) tables of every fuzzy candidate (names,
+ * words, generic names, barcodes) so the edit-distance fallback walks shared prefixes once,
+ * trie-like, and drops whole runs of candidates as soon as a prefix is already too far from the query.
  */
 import { maxFuzzyDistanceFor, MIN_FUZZY_TERM_LENGTH } from "./distance";
 import { FUZZY_RESULT_LIMIT, type SearchResult } from "./generic";
@@ -30,8 +30,11 @@ interface ProductSearchIndex {
   byName: Int32Array;
   /** Position of each product in that order (equal names share one). */
   nameRank: Int32Array;
-  /** The names in name order, then every other candidate in code-unit order. */
-  fuzzy: FuzzyTable[];
+  /**
+   * The names in name order, then every other candidate in code-unit order. Built by the first
+   * search that falls back to edit distance: most lists are searched without one.
+   */
+  fuzzy?: FuzzyTable[];
 }
 
 interface FuzzyTable {
@@ -153,7 +156,6 @@ export function buildProductSearchIndex(products: readonly SearchableProduct[]):
   const squashedGenerics = new Array<string>(count);
   const squashedWordRuns = new Array<string>(count);
   const grams = new Int32Array(count * GRAM_WORDS);
-  const candidates = new CandidateCollector();
 
   for (let i = 0; i < count; i++) {
     const product = products[i];
@@ -180,13 +182,6 @@ export function buildProductSearchIndex(products: readonly SearchableProduct[]):
     addGrams(grams, at, name);
     addGrams(grams, at, generic);
     addGrams(grams, at, barcode);
-
-    for (const word of nameWords) candidates.add(word, i);
-    if (generic) {
-      candidates.add(generic, i);
-      for (const word of wordsOf(generic)) candidates.add(word, i);
-    }
-    if (barcode) candidates.add(barcode, i);
   }
 
   const { byName, nameRank } = orderByName(products);
@@ -200,7 +195,6 @@ export function buildProductSearchIndex(products: readonly SearchableProduct[]):
     grams,
     byName,
     nameRank,
-    fuzzy: [nameTable(names, byName), candidates.table()],
   };
 }
 
@@ -297,6 +291,24 @@ function sharedPrefixes(texts: string[]): Uint16Array {
     shared[p] = common;
   }
   return shared;
+}
+
+function fuzzyTablesOf(index: ProductSearchIndex): FuzzyTable[] {
+  if (!index.fuzzy) {
+    const { names, generics, barcodes } = index;
+    const candidates = new CandidateCollector();
+    for (let i = 0; i < names.length; i++) {
+      for (const word of wordsOf(names[i])) candidates.add(word, i);
+      const generic = generics[i];
+      if (generic) {
+        candidates.add(generic, i);
+        for (const word of wordsOf(generic)) candidates.add(word, i);
+      }
+      if (barcodes[i]) candidates.add(barcodes[i], i);
+    }
+    index.fuzzy = [nameTable(names, index.byName), candidates.table()];
+  }
+  return index.fuzzy;
 }
 
 function indexFor(products: readonly SearchableProduct[]): ProductSearchIndex {
@@ -404,7 +416,7 @@ export function searchProducts<T extends SearchableProduct>(query: string, produ
  */
 function nearestProducts(index: ProductSearchIndex, term: string): number[] {
   const best = new Map<number, number>();
-  for (const table of index.fuzzy) walkTable(table, term, best);
+  for (const table of fuzzyTablesOf(index)) walkTable(table, term, best);
   return pickNearest(best, index.nameRank);
 }
 
