@@ -118,7 +118,7 @@ export function createBrowserPersistence(): DefaultBrowserPersistence {
           logDataError("[DB] Could not record this tab as the writer; saves go unfenced", error);
           return null;
         }),
-      saveForHandoff: () => saveBeforeWriterHandoff(),
+      saveForHandoff: () => saveForHandoff(),
     }));
 
   function noticeSaveFailure(error: unknown): void {
@@ -155,7 +155,7 @@ export function createBrowserPersistence(): DefaultBrowserPersistence {
   }
 
   /** The last save of a writer that hands over: after every transaction in flight has finished. */
-  async function saveBeforeWriterHandoff(): Promise<boolean> {
+  async function saveForHandoff(): Promise<boolean> {
     if (!link) return true; // nothing opened, nothing to lose
     await link.settleWrites();
     const database = link.currentDatabase();
@@ -199,7 +199,10 @@ export function createBrowserPersistence(): DefaultBrowserPersistence {
       });
     },
     hasUnpersistedWrites: () => saver.hasUnpersistedWrites(),
-    saveBeforeWriterHandoff,
+    async saveBeforeWriterHandoff() {
+      await writerLock().runBeforeHandoffHooks();
+      return saveForHandoff();
+    },
   };
 }
 

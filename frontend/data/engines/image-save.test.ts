@@ -81,6 +81,24 @@ describe("image saving", () => {
     expect(saver.hasUnpersistedWrites()).toBe(false);
   });
 
+  it("flushes the newest snapshot at once, ahead of a save still queued", async () => {
+    let epoch = 1;
+    const store = slowStore();
+    const saver = createImageSaver({ writeEpoch: () => epoch, writeImage: (image) => store.writeImage(image) });
+    const first = saver.save(() => new Uint8Array([1]));
+    await new Promise((resolve) => setTimeout(resolve, 0)); // the first write is under way
+    epoch = 2;
+    void saver.save(() => new Uint8Array([2]));
+    epoch = 3;
+    const flushed = saver.flush(() => new Uint8Array([3]));
+    await store.finishAll();
+
+    expect([await first, await flushed]).toEqual([true, true]);
+    // The queued snapshot was superseded: nothing older lands after the flush.
+    expect(store.written).toEqual([new Uint8Array([1]), new Uint8Array([3])]);
+    expect(saver.hasUnpersistedWrites()).toBe(false);
+  });
+
   it("counts a write that throws as not saved", async () => {
     const saver = createImageSaver({
       writeEpoch: () => 1,

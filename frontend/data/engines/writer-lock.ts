@@ -46,6 +46,7 @@ export interface WriterLock {
   onWriterTabChange(listener: (isWriter: boolean) => void): Remover;
   onPromotionFailed(listener: () => void): Remover;
   onBeforeWriterHandoff(hook: () => Promise<void> | void): Remover;
+  runBeforeHandoffHooks(): Promise<void>;
   requestWriterTakeover(): Promise<TakeoverAnswer>;
   stealWriterLock(rehydrate?: () => Promise<boolean>): Promise<boolean>;
 }
@@ -108,8 +109,7 @@ export function createWriterLock(deps: WriterLockDeps): WriterLock {
     }
   }
 
-  /** Saves and acknowledges; false leaves this tab the writer (its last save did not land). */
-  async function handOver(requestId: string): Promise<boolean> {
+  async function runBeforeHandoffHooks(): Promise<void> {
     for (const hook of [...beforeHandoffHooks]) {
       try {
         await hook();
@@ -117,6 +117,11 @@ export function createWriterLock(deps: WriterLockDeps): WriterLock {
         logDataError("[DB] Before-hand-over hook failed:", error);
       }
     }
+  }
+
+  /** Saves and acknowledges; false leaves this tab the writer (its last save did not land). */
+  async function handOver(requestId: string): Promise<boolean> {
+    await runBeforeHandoffHooks();
     // No new writes from here on; the ones in flight still reach the last save.
     handingOver = true;
     let saved = false;
@@ -253,6 +258,7 @@ export function createWriterLock(deps: WriterLockDeps): WriterLock {
       failureListeners.add(listener);
       return () => failureListeners.delete(listener);
     },
+    runBeforeHandoffHooks,
     onBeforeWriterHandoff(hook) {
       beforeHandoffHooks.add(hook);
       return () => beforeHandoffHooks.delete(hook);
