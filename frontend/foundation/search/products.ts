@@ -26,6 +26,11 @@ interface ProductSearchIndex {
   squashedWordRuns: string[];
   /** Per product, `GRAM_WORDS` words of bits: which characters and character pairs its texts hold. */
   grams: Int32Array;
+  /**
+   * Per product, `SKIP_WORDS` words of bits: the pairs its squashed texts hold and its texts do
+   * not (letters and digits that punctuation or spaces keep apart). Few per product, so a sparse set.
+   */
+  skips: Int32Array;
   /** Product indices in the platform's locale order of names, equal names in input order. */
   byName: Int32Array;
   /** Position of each product in that order (equal names share one). */
@@ -56,6 +61,7 @@ const NOT_ALPHANUMERIC = /[^a-z0-9]/g;
  * set lacks one of the query's bits cannot match and is passed over without reading its texts.
  */
 const GRAM_WORDS = 8;
+const SKIP_WORDS = 2;
 
 function gramBit(previous: number, code: number): number {
   return Math.imul(previous * 65599 + code, 0x9e3779b1) >>> 24;
@@ -69,7 +75,8 @@ function isAlphanumeric(code: number): boolean {
  * Adds the characters and character pairs of `text` to the set at `grams[at .. at + GRAM_WORDS)`,
  * and the pairs of its squashed form too: letters and digits that other characters keep apart.
  */
-function addGrams(grams: Int32Array, at: number, text: string): void {
+function addGrams(grams: Int32Array, skips: Int32Array, product: number, text: string): void {
+  const at = product * GRAM_WORDS;
   let previous = 0;
   let previousAlphanumeric = -1;
   let previousAlphanumericAt = -1;
@@ -85,6 +92,7 @@ function addGrams(grams: Int32Array, at: number, text: string): void {
       if (previousAlphanumericAt >= 0 && previousAlphanumericAt < k - 1) {
         const squashedPair = gramBit(previousAlphanumeric, code);
         grams[at + (squashedPair >>> 5)] |= 1 << (squashedPair & 31);
+        skips[product * SKIP_WORDS + ((squashedPair >>> 5) & (SKIP_WORDS - 1))] |= 1 << (squashedPair & 31);
       }
       previousAlphanumeric = code;
       previousAlphanumericAt = k;
@@ -96,10 +104,27 @@ function addGrams(grams: Int32Array, at: number, text: string): void {
 /** The words of the gram set that `texts` need, as [word, bits, word, bits, ...]. */
 function gramMask(texts: readonly string[]): number[] {
   const mask = new Int32Array(GRAM_WORDS);
-  for (const text of texts) addGrams(mask, 0, text);
+  const unused = new Int32Array(SKIP_WORDS);
+  for (const text of texts) addGrams(mask, unused, 0, text);
   const needed: number[] = [];
   for (let w = 0; w < GRAM_WORDS; w++) if (mask[w]) needed.push(w, mask[w]);
   return needed;
+}
+
+/** The skip set bits of the pairs of `text`, one number per skip word. */
+function skipMask(text: string): number[] {
+  const mask = new Array<number>(SKIP_WORDS).fill(0);
+  for (let k = 1; k < text.length; k++) {
+    const pair = gramBit(text.charCodeAt(k - 1), text.charCodeAt(k));
+    mask[(pair >>> 5) & (SKIP_WORDS - 1)] |= 1 << (pair & 31);
+  }
+  return mask;
+}
+
+function holdsAnySkip(skips: Int32Array, product: number, mask: readonly number[]): boolean {
+  const at = product * SKIP_WORDS;
+  for (let w = 0; w < SKIP_WORDS; w++) if (skips[at + w] & mask[w]) return true;
+  return false;
 }
 
 function holdsGrams(grams: Int32Array, at: number, needed: readonly number[]): boolean {
@@ -156,6 +181,7 @@ export function buildProductSearchIndex(products: readonly SearchableProduct[]):
   const squashedGenerics = new Array<string>(count);
   const squashedWordRuns = new Array<string>(count);
   const grams = new Int32Array(count * GRAM_WORDS);
+  const skips = new Int32Array(count * SKIP_WORDS);
 
   for (let i = 0; i < count; i++) {
     const product = products[i];
@@ -178,10 +204,9 @@ export function buildProductSearchIndex(products: readonly SearchableProduct[]):
     squashedNames[i] = squashedName;
     squashedWordRuns[i] = run;
     squashedGenerics[i] = squash(generic);
-    const at = i * GRAM_WORDS;
-    addGrams(grams, at, name);
-    addGrams(grams, at, generic);
-    addGrams(grams, at, barcode);
+    addGrams(grams, skips, i, name);
+    addGrams(grams, skips, i, generic);
+    addGrams(grams, skips, i, barcode);
   }
 
   const { byName, nameRank } = orderByName(products);
@@ -193,6 +218,7 @@ export function buildProductSearchIndex(products: readonly SearchableProduct[]):
     squashedGenerics,
     squashedWordRuns,
     grams,
+    skips,
     byName,
     nameRank,
   };
@@ -351,20 +377,31 @@ function scoreBySquashed(index: ProductSearchIndex, i: number, squashedTerm: str
 /**
  * The products that score, best first and then by name. Every rule needs the query's words (or
  * its squashed form) inside a product's texts, so products lacking their characters and pairs are
- * passed over by the gram sets. Scores take few values, so the hits are bucketed by score and each
- * bucket filled in name order: a short query that hits most of the catalog costs one pass, no sort.
+ * passed over by the gram sets. A query of letters and digits only that a product's texts do not
+ * hold can only be in its squashed texts across a dropped character, so such a product needs one
+ * of the query's pairs in its skip set. Scores take few values, so the hits are bucketed by score
+ * and each bucket filled in name order: a short query that hits most of the catalog costs one
+ * pass, no sort.
  */
 function scoredProducts<T>(index: ProductSearchIndex, products: readonly T[], term: string, words: string[], squashedTerm: string): T[] {
   const count = index.names.length;
-  const { grams } = index;
+  const { grams, skips } = index;
   const scores = new Uint8Array(count);
   const perScore = new Int32Array(256);
   const wordGrams = gramMask(words);
   const squashedGrams = squashedTerm ? gramMask([squashedTerm]) : null;
+  const acrossSkips = squashedTerm === term ? skipMask(term) : null;
   let hits = 0;
   for (let i = 0, at = 0; i < count; i++, at += GRAM_WORDS) {
     let score = holdsGrams(grams, at, wordGrams) ? scoreByWords(index, i, term, words) : 0;
-    if (score === 0 && squashedGrams && holdsGrams(grams, at, squashedGrams)) score = scoreBySquashed(index, i, squashedTerm);
+    if (
+      score === 0 &&
+      squashedGrams &&
+      (!acrossSkips || holdsAnySkip(skips, i, acrossSkips)) &&
+      holdsGrams(grams, at, squashedGrams)
+    ) {
+      score = scoreBySquashed(index, i, squashedTerm);
+    }
     if (score > 0) {
       scores[i] = score;
       perScore[score]++;
