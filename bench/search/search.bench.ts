@@ -1,7 +1,8 @@
 /**
  * searchProducts over a generated catalog of 100,000 products: index build time, then 200 typed
  * queries (prefixes of real names as a cashier types them, and misspellings that reach the
- * edit-distance fallback). Run: npx tsx bench/search/search.bench.ts
+ * edit-distance fallback). The slowest query is the list's first fallback, which builds the
+ * fuzzy candidate tables. Run: npx tsx bench/search/search.bench.ts
  */
 import { performance } from "node:perf_hooks";
 import { buildProductSearchIndex, searchProducts, type SearchableProduct } from "../../frontend/foundation/search";
