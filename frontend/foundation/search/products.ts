@@ -337,11 +337,20 @@ function fuzzyTablesOf(index: ProductSearchIndex): FuzzyTable[] {
   return index.fuzzy;
 }
 
+/** In a page, the fuzzy tables are made while the till is idle, before a misspelling needs them. */
+function prepareFuzzyTablesWhenIdle(index: ProductSearchIndex): void {
+  if (typeof window === "undefined") return;
+  const prepare = () => void fuzzyTablesOf(index);
+  if (typeof window.requestIdleCallback === "function") window.requestIdleCallback(prepare, { timeout: 2000 });
+  else setTimeout(prepare, 0);
+}
+
 function indexFor(products: readonly SearchableProduct[]): ProductSearchIndex {
   let index = indexes.get(products);
   if (!index) {
     index = buildProductSearchIndex(products);
     indexes.set(products, index);
+    prepareFuzzyTablesWhenIdle(index);
   }
   return index;
 }
