@@ -5,6 +5,7 @@
 // outside every service so that they keep working when a service fails.
 import { Tooltip } from "radix-ui";
 import type { ReactNode } from "react";
+import { DatabaseProvider } from "@/data/provider";
 import { QueryProvider } from "../query/query-provider";
 import { DesktopTitleBar } from "./desktop-title-bar";
 import { ErrorBoundary } from "./error-boundary";
@@ -25,7 +26,7 @@ export function AppFrame({ children }: { children: ReactNode }) {
           <GlobalErrorListener>
             <Tooltip.Provider delayDuration={1000}>
               <QueryProvider>
-                {children}
+                <DatabaseProvider>{children}</DatabaseProvider>
                 <Toaster />
               </QueryProvider>
             </Tooltip.Provider>
