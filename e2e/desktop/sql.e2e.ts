@@ -33,26 +33,28 @@ describe("SQL service from the desktop window", () => {
     const dirs = makeUserDirs();
     session = await DesktopSession.start({ dirs });
     await session.waitFor("return document.readyState === 'complete'");
+    // The frame opens kelvora.db itself; its last start step leaves this marker once it is done.
+    await session.waitFor("return localStorage.getItem('kelvo_orphan_requeue_v1') !== null");
     const db = "sqlite:kelvora.db";
     const exec = (query: string, values: unknown[] = []): [string, object] => ["plugin:sql|execute", { db, query, values }];
     const select = (query: string, values: unknown[] = []): [string, object] => ["plugin:sql|select", { db, query, values }];
 
     const answers = await runInPage(session, [
       ["plugin:sql|load", { db }],
-      exec("CREATE TABLE sales (id TEXT PRIMARY KEY, transaction_number TEXT UNIQUE, total REAL, items INTEGER, note TEXT, paid INTEGER, raw BLOB)"),
+      exec("CREATE TABLE value_probe (id TEXT PRIMARY KEY, transaction_number TEXT UNIQUE, total REAL, items INTEGER, note TEXT, paid INTEGER, raw BLOB)"),
       exec("BEGIN"),
-      exec("INSERT INTO sales (id, transaction_number, total, items, note, paid) VALUES (?, ?, ?, ?, ?, ?)", ["s1", "TXN-1", 3, 2, 42, true]),
-      exec("INSERT INTO sales (id, transaction_number, total, items, raw) VALUES (?, ?, ?, ?, x'0102ff')", ["s2", "TXN-2", 12.5, 9007199254740993]),
+      exec("INSERT INTO value_probe (id, transaction_number, total, items, note, paid) VALUES (?, ?, ?, ?, ?, ?)", ["s1", "TXN-1", 3, 2, 42, true]),
+      exec("INSERT INTO value_probe (id, transaction_number, total, items, raw) VALUES (?, ?, ?, ?, x'0102ff')", ["s2", "TXN-2", 12.5, 9007199254740993]),
       exec("COMMIT"),
       exec("BEGIN"),
-      exec("INSERT INTO sales (id, transaction_number) VALUES (?, ?)", ["s3", "TXN-3"]),
+      exec("INSERT INTO value_probe (id, transaction_number) VALUES (?, ?)", ["s3", "TXN-3"]),
       exec("ROLLBACK"),
-      exec("INSERT INTO sales (id, transaction_number) VALUES (?, ?)", ["s9", "TXN-1"]),
-      select("SELECT id, total, items, note, paid, raw FROM sales ORDER BY id"),
+      exec("INSERT INTO value_probe (id, transaction_number) VALUES (?, ?)", ["s9", "TXN-1"]),
+      select("SELECT id, total, items, note, paid, raw FROM value_probe ORDER BY id"),
     ]);
     const failed = answers.filter((answer) => !answer.ok);
     expect(failed).toEqual([
-      { ok: false, text: "error returned from database: (code: 2067) UNIQUE constraint failed: sales.transaction_number" },
+      { ok: false, text: "error returned from database: (code: 2067) UNIQUE constraint failed: value_probe.transaction_number" },
     ]);
     expect(answers[0]).toEqual({ ok: true, text: JSON.stringify(db) });
     expect(answers[3]).toEqual({ ok: true, text: "[1,1]" });
@@ -69,6 +71,6 @@ describe("SQL service from the desktop window", () => {
     const shell = (sql: string) => execFileSync("sqlite3", [file, sql], { encoding: "utf8" }).trim();
     expect(shell("PRAGMA integrity_check")).toBe("ok");
     expect(shell("PRAGMA journal_mode")).toBe("wal");
-    expect(shell("SELECT id || ':' || typeof(total) || ':' || note FROM sales WHERE id = 's1'")).toBe("s1:real:42.0");
+    expect(shell("SELECT id || ':' || typeof(total) || ':' || note FROM value_probe WHERE id = 's1'")).toBe("s1:real:42.0");
   });
 });
