@@ -13,7 +13,7 @@ import { startBackgroundSteps } from "./background-steps";
 import { DatabaseErrorScreen } from "./database-error-screen";
 import { createIntervalGate, NOTICES, READ_ONLY_NOTICE_INTERVAL_MS, showError, showSuccess } from "./notices";
 import { ReadOnlyBanner, type HandoffState } from "./read-only-banner";
-import { getWriterTabSource, type WriterTabSource } from "./writer-tab";
+import { PAGE_WRITER_TAB, type WriterTabSource } from "./writer-tab";
 
 export interface DatabaseContextValue {
   isReady: boolean;
@@ -55,14 +55,14 @@ function useOffline(): boolean {
 
 interface DatabaseProviderProps {
   children: ReactNode;
-  /** The writer lock to follow; the installed one unless a test passes its own. */
+  /** The writer lock to follow; the page's own unless a test passes another. */
   writerTab?: WriterTabSource;
 }
 
 export function DatabaseProvider({ children, writerTab }: DatabaseProviderProps) {
   const hydrated = useHydrated();
   const isOffline = useOffline();
-  const source = useMemo(() => writerTab ?? getWriterTabSource(), [writerTab]);
+  const source = writerTab ?? PAGE_WRITER_TAB;
   const [isReady, setReady] = useState(false);
   const [error, setError] = useState<unknown>(null);
   const [isReadOnlyTab, setReadOnlyTab] = useState(false);

@@ -1,12 +1,18 @@
 /**
- * What the database provider needs to know about the browser writer lock: whether this tab is the
- * writer, when that changes, when a promotion failed, and the two ways of asking to become the
- * writer. The writer lock installs its own implementation with `setWriterTabSource`; until then
- * every tab is the writer and nothing is ever handed over (as inside the desktop program).
+ * What the database provider follows of the browser writer lock: whether this tab is the writer,
+ * when that changes, when a promotion failed, and the two ways of asking to become the writer.
+ * Inside the desktop program the page is always the writer and nothing is ever handed over.
  */
-import { defaultBrowserPersistence } from "../engines/browser-persistence";
+import {
+  forceWriterTakeover,
+  isWriterTab,
+  onPromotionFailed,
+  onWriterTabChange,
+  requestWriterHandoff,
+  type TakeoverAnswer,
+} from "../db";
 
-export type WriterHandoffAnswer = "acked" | "timeout" | "unsupported";
+export type WriterHandoffAnswer = TakeoverAnswer;
 
 export interface WriterTabSource {
   isWriterTab(): boolean;
@@ -20,23 +26,11 @@ export interface WriterTabSource {
   forceWriterTakeover(): Promise<boolean>;
 }
 
-const noRemover = () => () => {};
-
-export const SINGLE_WRITER_SOURCE: WriterTabSource = {
-  isWriterTab: () => defaultBrowserPersistence.isWriterTab(),
-  onWriterTabChange: noRemover,
-  onPromotionFailed: noRemover,
-  requestWriterHandoff: async () => "unsupported",
-  forceWriterTakeover: async () => defaultBrowserPersistence.isWriterTab(),
+/** The page's own writer lock. */
+export const PAGE_WRITER_TAB: WriterTabSource = {
+  isWriterTab,
+  onWriterTabChange,
+  onPromotionFailed,
+  requestWriterHandoff,
+  forceWriterTakeover,
 };
-
-let source: WriterTabSource = SINGLE_WRITER_SOURCE;
-
-/** Replaces the writer-tab source; providers mounted afterwards use it. */
-export function setWriterTabSource(next: WriterTabSource): void {
-  source = next;
-}
-
-export function getWriterTabSource(): WriterTabSource {
-  return source;
-}
