@@ -5,7 +5,6 @@ import { useState } from "react";
 import { errorText } from "@/foundation/frame/error-text";
 import { reloadDocument } from "@/foundation/frame/navigation";
 import { Button, ConfirmDialog } from "@/foundation/ui";
-import { discardLocalDatabaseBlob } from "./discard-image";
 import { NOTICES, showError } from "./notices";
 
 const RESET_DESCRIPTION =
@@ -14,6 +13,7 @@ const RESET_DESCRIPTION =
 /** Clears the image (keeping a copy) and then everything in local storage; nothing at all when the image stays. */
 async function resetLocalData(): Promise<void> {
   try {
+    const { discardLocalDatabaseBlob } = await import("../backup");
     await discardLocalDatabaseBlob();
   } catch (error) {
     console.error("[DB] Failed to discard the local database", error);

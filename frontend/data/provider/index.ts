@@ -1,3 +1,2 @@
 export { DatabaseProvider, useDatabase, type DatabaseContextValue } from "./database-provider";
 export type { WriterTabSource, WriterHandoffAnswer } from "./writer-tab";
-export { discardLocalDatabaseBlob } from "./discard-image";
