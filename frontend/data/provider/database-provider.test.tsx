@@ -4,7 +4,9 @@ import { Toaster } from "sonner";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { STORAGE_KEYS } from "@/foundation/storage/keys";
 import { configureDatabaseEnvironment, execute, query } from "../db";
+import { createStockMovement } from "../services";
 import { createTestDatabase, type TestDatabase } from "../testing/test-database";
+import { registerBatchQuantityResolver } from "../writes";
 import { DatabaseProvider, useDatabase } from "./database-provider";
 import { createIntervalGate } from "./notices";
 import type { WriterHandoffAnswer, WriterTabSource } from "./writer-tab";
@@ -57,8 +59,9 @@ afterEach(() => {
 });
 
 describe("DatabaseProvider", () => {
-  it("opens the database, reports ready and runs the steps that follow the open", async () => {
+  it("opens the database, connects the stock ledger and runs the steps that follow the open", async () => {
     test = createTestDatabase("browser");
+    registerBatchQuantityResolver(null);
     await test.prepareExisting(`CREATE TABLE purchase_orders (id TEXT PRIMARY KEY, status TEXT, created_at TEXT, updated_at TEXT);
       INSERT INTO purchase_orders (id, status) VALUES ('po-1', 'draft');`);
     renderProvider();
@@ -66,6 +69,10 @@ describe("DatabaseProvider", () => {
     expect(await screen.findByText("ready=true readOnly=false desktop=false")).toBeTruthy();
     await waitFor(() => expect(localStorage.getItem(STORAGE_KEYS.orphanRequeueMarker)).not.toBeNull());
     await waitFor(async () => expect(await query("SELECT status FROM purchase_orders")).toEqual([{ status: "pending" }]));
+
+    await execute("INSERT INTO stock_batches (id, product_id, quantity) VALUES ('b-1', 'p-1', 0)");
+    await createStockMovement({ stock_batch_id: "b-1", product_id: "p-1", movement_type: "purchase", quantity: 4 });
+    expect(await query("SELECT quantity FROM stock_batches")).toEqual([{ quantity: 4 }]);
   });
 
   it("shows the database error screen with the open's message in place of the page", async () => {

@@ -8,6 +8,7 @@
 import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { APP_EVENTS, onAppEvent } from "@/foundation/events/app-events";
 import { useHydrated } from "@/foundation/frame/use-hydrated";
+import { connectStockLedger } from "@/stock";
 import { initDatabase, isDesktopHost } from "../db";
 import { startBackgroundSteps } from "./background-steps";
 import { DatabaseErrorScreen } from "./database-error-screen";
@@ -80,6 +81,8 @@ export function DatabaseProvider({ children, writerTab }: DatabaseProviderProps)
 
   useEffect(() => {
     let live = true;
+    // Every movement written from here on brings its batch up to date in the same transaction.
+    connectStockLedger();
     initDatabase().then(
       (handle) => {
         if (!live) return;

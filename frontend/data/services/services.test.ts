@@ -4,6 +4,7 @@ import { writeJson } from "@/foundation/storage/browser-storage";
 import { STORAGE_KEYS } from "@/foundation/storage/keys";
 import { execute, query, setActiveStoreId, type SqlParam } from "../db";
 import { createTestDatabase, ENGINES, type TestDatabase } from "../testing/test-database";
+import { connectStockLedger } from "@/stock";
 import { registerBatchQuantityResolver, type BatchQuantityResolver } from "../writes";
 import {
   createSale,
@@ -190,7 +191,7 @@ describe.each(ENGINES)("record services on the %s engine", (engine) => {
 
   describe("createSale", () => {
     beforeEach(async () => {
-      registerBatchQuantityResolver(ledgerResolver);
+      connectStockLedger();
       for (const [id, batch, quantity] of [["m-in-1", "b-1", 5], ["m-in-2", "b-2", 3]] as const) {
         await execute(
           "INSERT INTO stock_movements (id, stock_batch_id, product_id, movement_type, quantity, store_id, _synced) VALUES (?, ?, 'p-amox', 'purchase', ?, 'A', 1)",
