@@ -1,28 +1,16 @@
-import type { Browser } from "playwright-core";
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { launchChromium } from "../lib/chromium";
-import { startStaticServer, type StaticServer } from "../lib/static-server";
+import { describe, expect, it } from "vitest";
+import { useServedBrowser } from "../lib/served-browser";
 
 // A database that cannot open replaces every page with the database error screen.
 describe("database error screen", () => {
-  let server: StaticServer;
-  let browser: Browser;
-
-  beforeAll(async () => {
-    server = await startStaticServer();
-    browser = await launchChromium();
-  });
-  afterAll(async () => {
-    await browser?.close();
-    await server?.close();
-  });
+  const served = useServedBrowser();
 
   it("shows when the SQLite engine cannot load, and Retry Connection opens the database once it can", async () => {
-    const context = await browser.newContext();
+    const context = await served.browser.newContext();
     const page = await context.newPage();
     await page.route("**/*.wasm", (route) => route.abort("failed"));
 
-    await page.goto(`${server.url}/`);
+    await page.goto(`${served.url}/`);
     const heading = page.getByRole("heading", { name: "Database Error" });
     await heading.waitFor();
     expect(await page.getByText("Kelvora encountered a critical error while setting up your local database:").isVisible()).toBe(true);
@@ -41,10 +29,10 @@ describe("database error screen", () => {
   });
 
   it("Reset App Data keeps a copy of the unreadable image, then clears local storage and reloads", async () => {
-    const context = await browser.newContext();
+    const context = await served.browser.newContext();
     const page = await context.newPage();
     await page.route("**/*.wasm", (route) => route.abort("failed"));
-    await page.goto(`${server.url}/`);
+    await page.goto(`${served.url}/`);
     await page.getByRole("heading", { name: "Database Error" }).waitFor();
     await page.evaluate(async () => {
       localStorage.setItem("kelvo_user", JSON.stringify({ id: "u-1" }));

@@ -1,24 +1,13 @@
-import type { Browser, Page } from "playwright-core";
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { launchChromium } from "../lib/chromium";
-import { startStaticServer, type StaticServer } from "../lib/static-server";
+import type { Page } from "playwright-core";
+import { describe, expect, it } from "vitest";
+import { useServedBrowser } from "../lib/served-browser";
 
 // The browser build's database: SQLite compiled for the browser, its image kept in IndexedDB.
 describe("local database in the browser", () => {
-  let server: StaticServer;
-  let browser: Browser;
-
-  beforeAll(async () => {
-    server = await startStaticServer();
-    browser = await launchChromium();
-  });
-  afterAll(async () => {
-    await browser?.close();
-    await server?.close();
-  });
+  const served = useServedBrowser();
 
   async function open(page: Page): Promise<void> {
-    await page.goto(`${server.url}/`);
+    await page.goto(`${served.url}/`);
     await page.waitForFunction(() => typeof (window as { diagnoseLegacySchema?: unknown }).diagnoseLegacySchema === "function");
   }
 
@@ -37,7 +26,7 @@ describe("local database in the browser", () => {
     );
 
   it("creates the schema on first use, saves its image and opens it again after a reload", async () => {
-    const context = await browser.newContext();
+    const context = await served.browser.newContext();
     const page = await context.newPage();
     await open(page);
     const diagnosis = await page.evaluate(() =>

@@ -1,7 +1,6 @@
-import type { Browser, Page } from "playwright-core";
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { launchChromium } from "../lib/chromium";
-import { startStaticServer, type StaticServer } from "../lib/static-server";
+import type { Page } from "playwright-core";
+import { describe, expect, it } from "vitest";
+import { useServedBrowser } from "../lib/served-browser";
 
 // A stand-in for the desktop host's injected bridge objects, recording every command it is sent.
 function stubHost(os: string) {
@@ -25,22 +24,12 @@ function stubHost(os: string) {
 }
 
 describe("application frame in the browser", () => {
-  let server: StaticServer;
-  let browser: Browser;
-
-  beforeAll(async () => {
-    server = await startStaticServer();
-    browser = await launchChromium();
-  });
-  afterAll(async () => {
-    await browser?.close();
-    await server?.close();
-  });
+  const served = useServedBrowser();
 
   async function open(path: string, init?: string): Promise<Page> {
-    const page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
+    const page = await served.browser.newPage({ viewport: { width: 1280, height: 800 } });
     if (init) await page.addInitScript(init);
-    await page.goto(`${server.url}${path}`);
+    await page.goto(`${served.url}${path}`);
     // The router publishes the rendered page once it is mounted; navigating earlier loads a new document.
     await page.waitForFunction(
       () => (window as unknown as { next?: { __internal_src_page?: string } }).next?.__internal_src_page !== undefined,
@@ -63,12 +52,12 @@ describe("application frame in the browser", () => {
     await page.getByText("This page could not be found.").waitFor();
     expect(await page.locator("h1").textContent()).toBe("404");
     await page.waitForFunction(() => document.title === "404: This page could not be found.", undefined, { timeout: 5000 });
-    expect(page.url()).toBe(`${server.url}/no/such/screen`);
+    expect(page.url()).toBe(`${served.url}/no/such/screen`);
     await page.close();
   });
 
   it("replaces the frame content with the error screen when a render throws", async () => {
-    const page = await browser.newPage();
+    const page = await served.browser.newPage();
     // Make the toast area throw while it renders: its chunk is served with one expression replaced.
     await page.route("**/_next/static/chunks/*.js", async (route) => {
       const response = await route.fetch();
@@ -80,7 +69,7 @@ describe("application frame in the browser", () => {
     });
     const errors: string[] = [];
     page.on("console", (message) => message.type() === "error" && errors.push(message.text()));
-    await page.goto(`${server.url}/pos`);
+    await page.goto(`${served.url}/pos`);
     await page.getByText("Something Went Wrong").waitFor();
     expect(await page.getByText("toast area exploded").count()).toBe(1);
     expect(await page.getByRole("button", { name: "Reload Application" }).count()).toBe(1);

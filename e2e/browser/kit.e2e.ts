@@ -1,34 +1,23 @@
 import { mkdirSync } from "node:fs";
 import path from "node:path";
-import type { Browser, Page } from "playwright-core";
-import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
+import type { Page } from "playwright-core";
+import { afterEach, describe, expect, it } from "vitest";
 import { computeColors, dropOklchRules, expectedPalette, THEMES } from "../kit/colors";
 import { buildKitPage } from "../kit/build";
-import { launchChromium } from "../lib/chromium";
-import { startStaticServer, type StaticServer } from "../lib/static-server";
+import { useServedBrowser } from "../lib/served-browser";
 
 const SCREENSHOT_DIR = path.resolve(import.meta.dirname, "../../test-results/kit");
 
 describe("interface kit in chromium", () => {
-  let server: StaticServer;
-  let browser: Browser;
+  const served = useServedBrowser(buildKitPage);
   let page: Page;
   let pageErrors: string[];
 
-  beforeAll(async () => {
-    server = await startStaticServer({ root: await buildKitPage() });
-    browser = await launchChromium();
-  });
-  afterAll(async () => {
-    await browser?.close();
-    await server?.close();
-  });
-
   async function openKit(viewport = { width: 1200, height: 900 }): Promise<Page> {
-    page = await browser.newPage({ viewport });
+    page = await served.browser.newPage({ viewport });
     pageErrors = [];
     page.on("pageerror", (error) => pageErrors.push(error.message));
-    await page.goto(`${server.url}/`);
+    await page.goto(`${served.url}/`);
     await page.getByTestId("showcase").waitFor();
     return page;
   }

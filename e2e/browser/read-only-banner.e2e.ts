@@ -1,31 +1,19 @@
-import type { Browser } from "playwright-core";
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { launchChromium } from "../lib/chromium";
-import { startStaticServer, type StaticServer } from "../lib/static-server";
+import { describe, expect, it } from "vitest";
+import { useServedBrowser } from "../lib/served-browser";
 
 const BANNER = "Read-only tab: Kelvora is already open elsewhere. Switch to that window, or close it, to make changes here.";
 
 // The frame's banner in a second tab of the same profile, and the hand-over it asks for.
 describe("read-only banner", () => {
-  let server: StaticServer;
-  let browser: Browser;
-
-  beforeAll(async () => {
-    server = await startStaticServer();
-    browser = await launchChromium();
-  });
-  afterAll(async () => {
-    await browser?.close();
-    await server?.close();
-  });
+  const served = useServedBrowser();
 
   it("shows in the second tab and moves the writer role there on \"Use this window instead\"", async () => {
-    const context = await browser.newContext();
+    const context = await served.browser.newContext();
     const first = await context.newPage();
-    await first.goto(`${server.url}/`);
+    await first.goto(`${served.url}/`);
     await first.waitForFunction(() => localStorage.getItem("kelvo_orphan_requeue_v1") !== null);
     const second = await context.newPage();
-    await second.goto(`${server.url}/`);
+    await second.goto(`${served.url}/`);
 
     await second.getByText(BANNER).waitFor();
     expect(await first.getByText(BANNER).count()).toBe(0);

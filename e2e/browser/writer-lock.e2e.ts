@@ -1,7 +1,6 @@
-import type { Browser, BrowserContext, Page } from "playwright-core";
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { launchChromium } from "../lib/chromium";
-import { startStaticServer, type StaticServer } from "../lib/static-server";
+import type { BrowserContext, Page } from "playwright-core";
+import { describe, expect, it } from "vitest";
+import { useServedBrowser } from "../lib/served-browser";
 import { bundleWriterPage } from "./writer-page/bundle";
 
 const READ_ONLY_TEXT =
@@ -9,22 +8,12 @@ const READ_ONLY_TEXT =
 
 // Two or three tabs of one profile sharing the saved database image and the writer lock.
 describe("writer role between tabs", () => {
-  let server: StaticServer;
-  let browser: Browser;
+  const served = useServedBrowser(bundleWriterPage);
   let context: BrowserContext;
-
-  beforeAll(async () => {
-    server = await startStaticServer({ root: await bundleWriterPage() });
-    browser = await launchChromium();
-  });
-  afterAll(async () => {
-    await browser?.close();
-    await server?.close();
-  });
 
   async function openTab(): Promise<Page> {
     const page = await context.newPage();
-    await page.goto(`${server.url}/`);
+    await page.goto(`${served.url}/`);
     await page.waitForFunction(() => window.kelvora !== undefined);
     expect(await page.evaluate(() => window.kelvora.ready)).toBe("open");
     return page;
@@ -64,7 +53,7 @@ describe("writer role between tabs", () => {
     );
 
   it("keeps the second tab read-only and moves the writer on hand-over, close and force", async () => {
-    context = await browser.newContext();
+    context = await served.browser.newContext();
     const first = await openTab();
     const second = await openTab();
     expect(await isWriter(first)).toBe(true);
@@ -120,7 +109,7 @@ describe("writer role between tabs", () => {
   });
 
   it("keeps every committed row over a reload, and keeps an unreadable image aside", async () => {
-    context = await browser.newContext();
+    context = await served.browser.newContext();
     const page = await openTab();
     // Single statements: their saves are not awaited, so the flush when the page hides must catch them.
     await page.evaluate(async () => {
