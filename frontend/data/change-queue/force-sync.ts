@@ -5,8 +5,7 @@
  */
 import { execute, query, transaction } from "../db";
 import { quoteIdentifier } from "../writes/columns";
-import { insertQueueRow } from "./queue-rows";
-import { serializeRequeuePayload } from "./requeue";
+import { queueAsInserts } from "./requeue";
 
 export const FORCE_SYNC_TABLES = [
   "products",
@@ -46,16 +45,7 @@ async function requeueWholeTable(table: string): Promise<number> {
     await execute(`DELETE FROM _sync_queue WHERE table_name = ? AND record_id IN (SELECT id FROM ${quoted})`, [table]);
     await execute(`UPDATE ${quoted} SET _synced = 0`);
     const rows = await query(`SELECT * FROM ${quoted}`);
-    const now = new Date().toISOString();
-    for (const row of rows) {
-      await insertQueueRow({
-        table,
-        recordId: String(row.id),
-        operation: "INSERT",
-        payload: serializeRequeuePayload(row),
-        createdAt: now,
-      });
-    }
+    await queueAsInserts(table, rows, new Date().toISOString());
     return rows.length;
   });
 }

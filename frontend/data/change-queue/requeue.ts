@@ -37,15 +37,24 @@ async function orphansOf(table: string, ids: readonly string[] | undefined): Pro
   return rows;
 }
 
-async function queueAsInserts(table: string, rows: readonly Record<string, unknown>[]): Promise<void> {
+/**
+ * Queues each row as an INSERT of its whole content. The queue rows are dated `queuedAt` when
+ * given, else with each row's own creation time (now for a row without one).
+ */
+export async function queueAsInserts(
+  table: string,
+  rows: readonly Record<string, unknown>[],
+  queuedAt?: string,
+): Promise<void> {
   const now = new Date().toISOString();
   for (const row of rows) {
+    const created = typeof row.created_at === "string" && row.created_at !== "" ? row.created_at : now;
     await insertQueueRow({
       table,
       recordId: String(row.id),
       operation: "INSERT",
       payload: serializeRequeuePayload(row),
-      createdAt: typeof row.created_at === "string" && row.created_at !== "" ? row.created_at : now,
+      createdAt: queuedAt ?? created,
     });
   }
 }
