@@ -17,8 +17,11 @@ struct State {
 
 using Method = void (sql_bridge::SqlService::*)(nlohmann::json, sql_bridge::Completion);
 
-webview_shell::Command forward(std::string name, const std::shared_ptr<State>& state, Method method) {
-  webview_shell::Command command{std::move(name), nullptr, nullptr};
+// Statements only queue on their pool, so they start on the main thread; load and close wait for
+// the file to open or the running statement to end and start on a worker thread.
+webview_shell::Command forward(std::string name, const std::shared_ptr<State>& state, Method method,
+                               bool starts_quickly = false) {
+  webview_shell::Command command{std::move(name), nullptr, nullptr, starts_quickly};
   command.run_async = [state, method](const Json& args, App&, Done done) {
     if (!state->service) {
       done(webview_shell::fail<Json>("the SQL service is not set up"));
@@ -40,8 +43,8 @@ webview_shell::Service sql_service() {
   auto state = std::make_shared<State>();
   return webview_shell::Service{
       "sql",
-      {forward("load", state, &sql_bridge::SqlService::load), forward("execute", state, &sql_bridge::SqlService::execute),
-       forward("select", state, &sql_bridge::SqlService::select), forward("close", state, &sql_bridge::SqlService::close)},
+      {forward("load", state, &sql_bridge::SqlService::load), forward("execute", state, &sql_bridge::SqlService::execute, true),
+       forward("select", state, &sql_bridge::SqlService::select, true), forward("close", state, &sql_bridge::SqlService::close)},
       [state](App& app) {
         state->service = std::make_unique<sql_bridge::SqlService>(app.directories().config);
         return webview_shell::InitOutcome::proceed();

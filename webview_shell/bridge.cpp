@@ -1,8 +1,10 @@
 // The command bridge: page scripts call `window.__KELVORA_IPC__.invoke(command, args)`, which the
 // injected script turns into a script message with reply on the handler `kelvora`.
 //
-// Threads: messages arrive on the main thread. App commands answer there at once; host-service
-// commands run as GTask jobs on GLib's worker pool and reply from the main thread when done.
+// Threads: messages arrive on the main thread. App commands answer there at once, and so do
+// asynchronous commands that start quickly (they hand their work to their own thread); other
+// host-service commands run as GTask jobs on GLib's worker pool. Replies go out from the main
+// thread.
 // A command that throws rejects its own call and is reported as a panic; the process goes on.
 #include <glib.h>
 
@@ -91,12 +93,16 @@ gboolean reply_on_main(gpointer data) {
   return G_SOURCE_REMOVE;
 }
 
-void run_in_worker(GTask* task, gpointer, gpointer data, GCancellable*) {
-  auto* call = static_cast<PendingCall*>(data);
+// Starts the command; its answer is sent from the main thread whichever thread gives it.
+void start(PendingCall* call) {
   start_command(*call->command, call->id, call->args, *call->app, [call](Result<Json> outcome) {
     call->outcome = std::move(outcome);
     g_main_context_invoke(nullptr, reply_on_main, call);
   });
+}
+
+void run_in_worker(GTask* task, gpointer, gpointer data, GCancellable*) {
+  start(static_cast<PendingCall*>(data));
   g_task_return_boolean(task, TRUE);
 }
 
@@ -157,6 +163,10 @@ void Bridge::handle(JSCValue* value, WebKitScriptMessageReply* reply) {
   }
   auto* call = new PendingCall{&app_, route.command, id, std::move(args), g::Object<JSCContext>::retain(js),
                                webkit_script_message_reply_ref(reply)};
+  if (route.command->run_async && route.command->starts_quickly) {
+    start(call);
+    return;
+  }
   // The call is freed by reply_on_main, not by the task: an asynchronous command answers after
   // its task has ended.
   auto task = g::adopt(g_task_new(nullptr, nullptr, nullptr, nullptr));

@@ -70,11 +70,14 @@ using Done = std::function<void(Result<Json>)>;
 
 // One command of the bridge. `run` parses the arguments and handles the call; the dispatcher has
 // already checked the permission by then. A command whose answer comes later (from another
-// thread) sets `run_async` instead.
+// thread) sets `run_async` instead. An asynchronous command that only hands its work on and
+// returns at once sets `starts_quickly`: the bridge then starts it on the main thread, in arrival
+// order, instead of on a worker thread first.
 struct Command {
   std::string name;
   std::function<Result<Json>(const Json& args, App& app)> run;
   std::function<void(const Json& args, App& app, Done done)> run_async = nullptr;
+  bool starts_quickly = false;
 };
 
 // Builds a command from an argument parser and a handler, so parsing always comes first and a
