@@ -15,21 +15,19 @@ struct State {
   std::unique_ptr<sql_bridge::SqlService> service;  // made at set-up, once the directories are known
 };
 
-using Method = void (sql_bridge::SqlService::*)(nlohmann::json, sql_bridge::Completion);
+using Method = void (sql_bridge::SqlService::*)(Json, sql_bridge::Completion);
 
 // Statements only queue on their pool, so they start on the main thread; load and close wait for
 // the file to open or the running statement to end and start on a worker thread.
 webview_shell::Command forward(std::string name, const std::shared_ptr<State>& state, Method method,
                                bool starts_quickly = false) {
   webview_shell::Command command{std::move(name), nullptr, nullptr, starts_quickly};
-  command.run_async = [state, method](const Json& args, App&, Done done) {
+  command.run_async = [state, method](Json args, App&, Done done) {
     if (!state->service) {
       done(webview_shell::fail<Json>("the SQL service is not set up"));
       return;
     }
-    // The bridge keeps keys in order; the SQL service reads its arguments from a plain object.
-    nlohmann::json plain = nlohmann::json::parse(args.dump(-1, ' ', false, Json::error_handler_t::replace));
-    ((*state->service).*method)(std::move(plain), [done](sql_bridge::Reply reply) {
+    ((*state->service).*method)(std::move(args), [done](sql_bridge::Reply reply) {
       if (reply) done(std::move(reply).value());
       else done(webview_shell::fail<Json>(reply.error()));
     });

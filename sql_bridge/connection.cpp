@@ -106,13 +106,13 @@ Result<std::unique_ptr<Connection>> Connection::open(const std::filesystem::path
 
 bool Connection::in_transaction() const noexcept { return sqlite3_get_autocommit(db_) == 0; }
 
-Result<Json> Connection::execute(const std::string& query, const nlohmann::json& values) {
+Result<Json> Connection::execute(const std::string& query, const Json& values) {
   std::uint64_t changed = 0;
   if (Status done = run(query, values, changed, nullptr); !done) return Error{done.error()};
   return Json::array({changed, static_cast<std::int64_t>(sqlite3_last_insert_rowid(db_))});
 }
 
-Status Connection::select(const std::string& query, const nlohmann::json& values,
+Status Connection::select(const std::string& query, const Json& values,
                           const std::function<void(Json&&)>& on_row) {
   RowLayout layout;
   std::uint64_t changed = 0;
@@ -131,7 +131,7 @@ Status Connection::select(const std::string& query, const nlohmann::json& values
   });
 }
 
-Status Connection::run(const std::string& query, const nlohmann::json& values, std::uint64_t& changed,
+Status Connection::run(const std::string& query, const Json& values, std::uint64_t& changed,
                        const StepRow& on_row) {
   std::size_t next = 0;
   if (sqlite3_stmt* cached = cache_.find(query)) return run_statement(cached, values, next, changed, on_row);
@@ -163,7 +163,7 @@ Status Connection::run(const std::string& query, const nlohmann::json& values, s
   return ok_status();
 }
 
-Status Connection::run_statement(sqlite3_stmt* statement, const nlohmann::json& values, std::size_t& next,
+Status Connection::run_statement(sqlite3_stmt* statement, const Json& values, std::size_t& next,
                                  std::uint64_t& changed, const StepRow& on_row) {
   Status outcome = bind_parameters(statement, values, next);
   const sqlite3_int64 total_before = sqlite3_total_changes64(db_);

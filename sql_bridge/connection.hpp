@@ -62,19 +62,19 @@ class Connection {
   std::chrono::steady_clock::time_point opened_at() const noexcept { return opened_at_; }
 
   // Runs every statement of `query` -> [rows affected, last inserted row id].
-  Result<Json> execute(const std::string& query, const nlohmann::json& values);
+  Result<Json> execute(const std::string& query, const Json& values);
 
   // Runs every statement of `query`, handing each decoded row to `on_row` in result order.
   // Stops at the first failure, after which the rows already handed over are to be discarded.
-  Status select(const std::string& query, const nlohmann::json& values, const std::function<void(Json&&)>& on_row);
+  Status select(const std::string& query, const Json& values, const std::function<void(Json&&)>& on_row);
 
  private:
   explicit Connection(sqlite3* db);
 
   // Called for each result row; `first` marks the first row of each statement.
   using StepRow = std::function<Status(sqlite3_stmt*, bool first)>;
-  Status run(const std::string& query, const nlohmann::json& values, std::uint64_t& changed, const StepRow& on_row);
-  Status run_statement(sqlite3_stmt* statement, const nlohmann::json& values, std::size_t& next,
+  Status run(const std::string& query, const Json& values, std::uint64_t& changed, const StepRow& on_row);
+  Status run_statement(sqlite3_stmt* statement, const Json& values, std::size_t& next,
                        std::uint64_t& changed, const StepRow& on_row);
 
   sqlite3* db_;

@@ -40,7 +40,7 @@ void Pool::stop_and_join(bool fail_waiting_commands) {
   joined_ = true;
 }
 
-void Pool::submit(Kind kind, std::string query, nlohmann::json values, Completion done) {
+void Pool::submit(Kind kind, std::string query, Json values, Completion done) {
   std::unique_lock lock(mutex_);
   if (!accepting_ || crashed_) {
     const bool was_crashed = crashed_;

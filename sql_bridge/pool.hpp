@@ -34,7 +34,7 @@ class Pool {
   // Queues one statement text. `done` runs on the reply thread, or at once on the calling
   // thread when the pool is closed. Blocks the caller only while the command queue is full,
   // and then for at most the acquire time-out.
-  void submit(Kind kind, std::string query, nlohmann::json values, Completion done);
+  void submit(Kind kind, std::string query, Json values, Completion done);
 
   // Fails every statement still waiting, lets the running one finish and shuts the connection;
   // returns once it has shut. Later statements fail with the closed-pool text.
@@ -46,7 +46,7 @@ class Pool {
   struct Command {
     Kind kind;
     std::string query;
-    nlohmann::json values;
+    Json values;
     Completion done;
     Clock::time_point deadline;
   };

@@ -44,7 +44,7 @@ Error bad_argument(const char* name, const char* expected) {
 }
 
 // Moves a string argument out of the argument object.
-Result<std::string> take_text(nlohmann::json& args, const char* name) {
+Result<std::string> take_text(Json& args, const char* name) {
   if (!args.is_object()) return bad_argument(name, "an argument object");
   const auto found = args.find(name);
   if (found == args.end() || !found->is_string()) return bad_argument(name, "a string");
@@ -64,7 +64,7 @@ std::shared_ptr<Pool> SqlService::find(const std::string& url) const {
   return found == instances_.end() ? nullptr : found->second;
 }
 
-void SqlService::load(nlohmann::json args, Completion done) {
+void SqlService::load(Json args, Completion done) {
   Result<std::string> url = take_text(args, "db");
   if (!url) return done(Error{url.error()});
   Result<std::filesystem::path> file = prepare_database_file(url.value(), config_dir_);
@@ -81,11 +81,11 @@ void SqlService::load(nlohmann::json args, Completion done) {
   done(Json(std::move(url).value()));
 }
 
-void SqlService::execute(nlohmann::json args, Completion done) { run(false, std::move(args), std::move(done)); }
+void SqlService::execute(Json args, Completion done) { run(false, std::move(args), std::move(done)); }
 
-void SqlService::select(nlohmann::json args, Completion done) { run(true, std::move(args), std::move(done)); }
+void SqlService::select(Json args, Completion done) { run(true, std::move(args), std::move(done)); }
 
-void SqlService::run(bool fetch_rows, nlohmann::json args, Completion done) {
+void SqlService::run(bool fetch_rows, Json args, Completion done) {
   Result<std::string> url = take_text(args, "db");
   if (!url) return done(Error{url.error()});
   Result<std::string> query = take_text(args, "query");
@@ -97,7 +97,7 @@ void SqlService::run(bool fetch_rows, nlohmann::json args, Completion done) {
   pool->submit(fetch_rows ? Pool::Kind::select : Pool::Kind::execute, std::move(query).value(), std::move(*values), std::move(done));
 }
 
-void SqlService::close(nlohmann::json args, Completion done) {
+void SqlService::close(Json args, Completion done) {
   std::vector<std::string> urls;
   if (args.is_object() && args.contains("db") && !args["db"].is_null()) {
     Result<std::string> url = take_text(args, "db");

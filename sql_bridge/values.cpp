@@ -12,8 +12,8 @@
 namespace sql_bridge {
 namespace {
 
-int bind_one(sqlite3_stmt* statement, int slot, const nlohmann::json& value) {
-  using Kind = nlohmann::json::value_t;
+int bind_one(sqlite3_stmt* statement, int slot, const Json& value) {
+  using Kind = Json::value_t;
   switch (value.type()) {
     case Kind::null:
     case Kind::discarded:
@@ -42,7 +42,7 @@ int bind_one(sqlite3_stmt* statement, int slot, const nlohmann::json& value) {
 
 }  // namespace
 
-Status bind_parameters(sqlite3_stmt* statement, const nlohmann::json& values, std::size_t& next) {
+Status bind_parameters(sqlite3_stmt* statement, const Json& values, std::size_t& next) {
   const int count = sqlite3_bind_parameter_count(statement);
   for (int slot = 1; slot <= count && next < values.size(); ++slot, ++next) {
     if (const int rc = bind_one(statement, slot, values[next]); rc != SQLITE_OK) {

@@ -23,7 +23,7 @@ namespace sql_bridge {
 // `next` past them, so the statements of one query text consume the array in order. Placeholders
 // left without a value stay NULL. String parameters are bound without copying: `values` must
 // outlive the statement's run, and the bindings must be cleared before it is reused.
-Status bind_parameters(sqlite3_stmt* statement, const nlohmann::json& values, std::size_t& next);
+Status bind_parameters(sqlite3_stmt* statement, const Json& values, std::size_t& next);
 
 // The value of result column `index` of the current row.
 Result<Json> decode_column(sqlite3_stmt* statement, int index);

@@ -67,8 +67,16 @@ std::string random_token() {
 }
 
 void send(WebKitScriptMessageReply* reply, JSCContext* js, const Result<Json>& outcome) {
-  Json envelope = outcome ? Json{{"ok", true}, {"value", *outcome}} : Json{{"ok", false}, {"error", outcome.error()}};
-  const std::string text = envelope.dump(-1, ' ', false, Json::error_handler_t::replace);
+  // The value is written into the envelope's text rather than copied into an envelope object:
+  // a select's rows can be large.
+  std::string text;
+  if (outcome) {
+    text = R"({"ok":true,"value":)";
+    text += (*outcome).dump(-1, ' ', false, Json::error_handler_t::replace);
+    text += '}';
+  } else {
+    text = Json{{"ok", false}, {"error", outcome.error()}}.dump(-1, ' ', false, Json::error_handler_t::replace);
+  }
   // Sent as text: objects crossing to the web process lose their key order, strings do not.
   g::Object<JSCValue> value = g::adopt(jsc_value_new_string(js, text.c_str()));
   webkit_script_message_reply_return_value(reply, value.get());
@@ -95,7 +103,7 @@ gboolean reply_on_main(gpointer data) {
 
 // Starts the command; its answer is sent from the main thread whichever thread gives it.
 void start(PendingCall* call) {
-  start_command(*call->command, call->id, call->args, *call->app, [call](Result<Json> outcome) {
+  start_command(*call->command, call->id, std::move(call->args), *call->app, [call](Result<Json> outcome) {
     call->outcome = std::move(outcome);
     g_main_context_invoke(nullptr, reply_on_main, call);
   });
@@ -149,7 +157,8 @@ void Bridge::handle(JSCValue* value, WebKitScriptMessageReply* reply) {
   }
 
   const std::string id = message["cmd"].get<std::string>();
-  Json args = message.contains("args") ? message["args"] : Json::object();
+  const auto given = message.find("args");
+  Json args = given != message.end() ? std::move(*given) : Json::object();
   KELVORA_LOG(log::Level::debug, "webview_shell", "invoke " + id + " " + log::redact(args).dump());
 
   Route route = dispatcher_.route(id, {kMainWindow, ::context::ExecutionContext::local});

@@ -66,7 +66,7 @@ Result<Json> run_command(const Command& command, std::string_view command_id, co
   }
 }
 
-void start_command(const Command& command, std::string_view command_id, const Json& args, App& app, Done done) {
+void start_command(const Command& command, std::string_view command_id, Json args, App& app, Done done) {
   if (!command.run_async) {
     done(run_command(command, command_id, args, app));
     return;
@@ -77,7 +77,7 @@ void start_command(const Command& command, std::string_view command_id, const Js
     if (!answered->exchange(true)) done(std::move(outcome));
   };
   try {
-    command.run_async(args, app, once);
+    command.run_async(std::move(args), app, once);
   } catch (...) {
     once(panicked(std::string(command_id), std::current_exception()));
   }

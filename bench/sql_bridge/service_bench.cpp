@@ -17,7 +17,7 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using nlohmann::json;
+using json = sql_bridge::Json;  // the service's argument and reply type
 using sql_bridge::Reply;
 using sql_bridge::SqlService;
 

@@ -51,20 +51,20 @@ class SqlService {
   SqlService& operator=(const SqlService&) = delete;
 
   // {db} -> db. Opens a fresh pool and puts it in place of any earlier one under that URL.
-  void load(nlohmann::json args, Completion done);
+  void load(Json args, Completion done);
   // {db, query, values} -> [rows affected, last inserted row id]
-  void execute(nlohmann::json args, Completion done);
+  void execute(Json args, Completion done);
   // {db, query, values} -> [{column: value, ...}, ...]
-  void select(nlohmann::json args, Completion done);
+  void select(Json args, Completion done);
   // {db?} -> true. Closes the named pool, or every pool; a closed pool stays loaded.
-  void close(nlohmann::json args, Completion done);
+  void close(Json args, Completion done);
 
   // Exit handler: closes every pool, blocking until each connection has shut.
   void close_all();
 
  private:
   std::shared_ptr<Pool> find(const std::string& url) const;
-  void run(bool fetch_rows, nlohmann::json args, Completion done);
+  void run(bool fetch_rows, Json args, Completion done);
 
   const std::filesystem::path config_dir_;
   const PoolLimits limits_;

@@ -41,7 +41,7 @@ std::string not_found_message(std::string_view command_id);
 // as a panic through the log facade and the process goes on.
 // An asynchronous command may answer on any thread; `done` is called exactly once either way.
 Result<Json> run_command(const Command& command, std::string_view command_id, const Json& args, App& app);
-void start_command(const Command& command, std::string_view command_id, const Json& args, App& app, Done done);
+void start_command(const Command& command, std::string_view command_id, Json args, App& app, Done done);
 
 // Argument parsing shared by every command. The messages are the ones the page sees:
 //   invalid args `key` for command `name`: <reason>

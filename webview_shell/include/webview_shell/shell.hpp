@@ -76,7 +76,7 @@ using Done = std::function<void(Result<Json>)>;
 struct Command {
   std::string name;
   std::function<Result<Json>(const Json& args, App& app)> run;
-  std::function<void(const Json& args, App& app, Done done)> run_async = nullptr;
+  std::function<void(Json args, App& app, Done done)> run_async = nullptr;  // owns its arguments
   bool starts_quickly = false;
 };
 
