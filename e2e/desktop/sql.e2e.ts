@@ -73,4 +73,23 @@ describe("SQL service from the desktop window", () => {
     expect(shell("PRAGMA journal_mode")).toBe("wal");
     expect(shell("SELECT id || ':' || typeof(total) || ':' || note FROM value_probe WHERE id = 's1'")).toBe("s1:real:42.0");
   });
+
+  it("runs statements sent without waiting in the order they were sent, past a full queue", async () => {
+    session = await DesktopSession.start();
+    await session.waitFor("return localStorage.getItem('kelvo_orphan_requeue_v1') !== null");
+    const order = await session.executeAsync<number[]>(
+      `const done = arguments[arguments.length - 1];
+       const db = "sqlite:kelvora.db";
+       const invoke = (command, args) => window.__KELVORA_IPC__.invoke(command, args);
+       (async () => {
+         await invoke("plugin:sql|execute", { db, query: "CREATE TABLE order_probe (n INTEGER)", values: [] });
+         const sent = [];
+         for (let n = 0; n < 300; n++) sent.push(invoke("plugin:sql|execute", { db, query: "INSERT INTO order_probe VALUES (?)", values: [n] }));
+         await Promise.all(sent);
+         const rows = await invoke("plugin:sql|select", { db, query: "SELECT n FROM order_probe ORDER BY rowid", values: [] });
+         return rows.map((row) => row.n);
+       })().then(done, (error) => done(String(error)));`,
+    );
+    expect(order).toEqual(Array.from({ length: 300 }, (_, n) => n));
+  });
 });
