@@ -1,35 +1,17 @@
-import { mkdtemp, rm, writeFile } from "node:fs/promises";
-import { tmpdir } from "node:os";
+import { rm } from "node:fs/promises";
 import path from "node:path";
-import { build } from "esbuild";
 import type { Browser, Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { launchChromium } from "../lib/chromium";
 import { startStaticServer, type StaticServer } from "../lib/static-server";
+import { bundleTestPage } from "../lib/test-page";
 
 const STORAGE_KEY = "pos-cart-storage";
 const OWED_WITH_QUANTITIES = "Only 3 in stock. 2 will be recorded as owed until stock is received.";
 const OWED_WITHOUT_QUANTITIES = "More than the recorded stock. The extra will be recorded as owed.";
 
-// The cart page is bundled into a scratch folder for this test only; it never enters the product build.
-async function bundleCartPage(): Promise<string> {
-  const dir = await mkdtemp(path.join(tmpdir(), "kelvora-cart-page-"));
-  await build({
-    entryPoints: [path.join(import.meta.dirname, "cart-page/cart-page.tsx")],
-    bundle: true,
-    format: "esm",
-    jsx: "automatic",
-    outfile: path.join(dir, "cart-page.js"),
-    define: { "process.env.NODE_ENV": '"production"' },
-    logLevel: "error",
-  });
-  await writeFile(
-    path.join(dir, "index.html"),
-    '<!doctype html><html><head><meta charset="utf-8"><title>cart</title></head>' +
-      '<body><div id="root"></div><script type="module" src="/cart-page.js"></script></body></html>',
-  );
-  return dir;
-}
+// The cart page is bundled for this test only; it never enters the product build.
+const bundleCartPage = () => bundleTestPage({ name: "cart", entry: path.join(import.meta.dirname, "cart-page/cart-page.tsx") });
 
 type CartView = {
   lines: { id: string; quantity: number; unit_price: number; subtotal: number }[];
