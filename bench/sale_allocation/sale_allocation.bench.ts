@@ -9,25 +9,16 @@
  * Aim: under 25 ms per sale under the host rules, within 3x of the floor, flat in the ledger size.
  * Run: scripts/bench sale_allocation   (seeds build/bench/seed/kelvora.db first when missing)
  */
-import fs from "node:fs";
-import path from "node:path";
-import { performance } from "node:perf_hooks";
-import initSqlJs from "sql.js";
-import { DATABASE_URL } from "../../frontend/data/core";
 import {
-  configureDatabaseEnvironment,
   execute,
   generateId,
   initDatabase,
   setActiveStoreId,
   setCurrentUser,
-  transaction,
 } from "../../frontend/data/db";
-import { loadHostDatabase } from "../../frontend/data/engines/host-sql";
-import { createNodeHostSql } from "../../frontend/data/testing/node-host-sql";
-import { createMemoryPersistence, createTestDatabase } from "../../frontend/data/testing/test-database";
 import { connectStockLedger, recordSaleItemStock } from "../../frontend/stock";
-import { DEFAULT_SEED_FILE, SEED_STORE_ID, seedDatabase } from "../seed/seed.bench";
+import { SEED_STORE_ID } from "../seed/seed.bench";
+import { ensureSeededDatabase, newDatabase, seededBrowser, seededHost, timedAndRolledBack, type Setup } from "../lib/databases";
 
 const LINES = 20;
 const BATCHES_PER_LINE = 3;
@@ -36,25 +27,6 @@ const ROUNDS = 7;
 const GOAL_MS = 25;
 const GOAL_RATIO = 3;
 const USER_ID = "u-cashier";
-
-const ROLLBACK = new Error("rolled back on purpose");
-
-/** Lays down 20 products with 3 sellable batches each (rows and receipts), then times `work`. */
-async function timedAndRolledBack(work: (sale: SaleFixture) => Promise<void>): Promise<number> {
-  let ms = 0;
-  try {
-    await transaction(async () => {
-      const sale = await layDownSale();
-      const started = performance.now();
-      await work(sale);
-      ms = performance.now() - started;
-      throw ROLLBACK;
-    });
-  } catch (error) {
-    if (error !== ROLLBACK) throw error;
-  }
-  return ms;
-}
 
 interface SaleFixture {
   saleId: string;
@@ -154,39 +126,6 @@ async function plainStatements(sale: SaleFixture): Promise<void> {
   }
 }
 
-type Setup = () => { cleanup(): void };
-
-const newDatabase = (engine: "host" | "browser"): Setup => () => createTestDatabase(engine);
-
-/** The seeded store database under the host rules, opened in place. */
-const seededHost: Setup = () => {
-  const host = createNodeHostSql(path.dirname(DEFAULT_SEED_FILE));
-  configureDatabaseEnvironment({
-    isDesktopHost: () => true,
-    loadHostDatabase: (url) => loadHostDatabase(url, host.invoke),
-    loadBrowserEngine: () => initSqlJs(),
-    browser: createMemoryPersistence(),
-    emitReadOnlyWriteBlocked: () => {},
-  });
-  return { cleanup: () => host.closeAll() };
-};
-
-/** The seeded store database in the browser engine, loaded from its image as a page would. */
-const seededBrowser: Setup = () => {
-  const persistence = createMemoryPersistence();
-  persistence.image = new Uint8Array(fs.readFileSync(DEFAULT_SEED_FILE));
-  // Saving a multi-hundred-megabyte image after each transaction would swamp what is measured.
-  persistence.saveDatabase = async () => true;
-  configureDatabaseEnvironment({
-    isDesktopHost: () => false,
-    loadHostDatabase: () => Promise.reject(new Error("no host")),
-    loadBrowserEngine: () => initSqlJs(),
-    browser: persistence,
-    emitReadOnlyWriteBlocked: () => {},
-  });
-  return { cleanup: () => {} };
-};
-
 async function bestOf(setup: Setup, work: (sale: SaleFixture) => Promise<void>): Promise<number> {
   const database = setup();
   try {
@@ -194,18 +133,14 @@ async function bestOf(setup: Setup, work: (sale: SaleFixture) => Promise<void>):
     setActiveStoreId(SEED_STORE_ID);
     setCurrentUser({ id: USER_ID });
     let best = Infinity;
-    for (let round = 0; round < ROUNDS; round++) best = Math.min(best, await timedAndRolledBack(work));
+    for (let round = 0; round < ROUNDS; round++) best = Math.min(best, await timedAndRolledBack(layDownSale, work));
     return best;
   } finally {
     database.cleanup();
   }
 }
 
-if (!fs.existsSync(DEFAULT_SEED_FILE)) {
-  console.log("seeding the store database first…");
-  await seedDatabase(DEFAULT_SEED_FILE);
-}
-if (path.basename(DEFAULT_SEED_FILE) !== DATABASE_URL.slice("sqlite:".length)) throw new Error("seed file name");
+await ensureSeededDatabase();
 
 connectStockLedger();
 const movements = LINES * BATCHES_PER_LINE;

@@ -7,25 +7,16 @@
  * back, so the seed stays as it was. Aim: within 3x of the plain rows.
  * Run: scripts/bench writes   (seeds build/bench/seed/kelvora.db first when missing)
  */
-import fs from "node:fs";
-import path from "node:path";
-import { performance } from "node:perf_hooks";
-import initSqlJs from "sql.js";
-import { DATABASE_URL } from "../../frontend/data/core";
 import {
-  configureDatabaseEnvironment,
   execute,
   generateId,
   initDatabase,
   setActiveStoreId,
   setCurrentUser,
-  transaction,
 } from "../../frontend/data/db";
-import { loadHostDatabase } from "../../frontend/data/engines/host-sql";
-import { createNodeHostSql } from "../../frontend/data/testing/node-host-sql";
-import { createMemoryPersistence, createTestDatabase, ENGINES, type EngineName } from "../../frontend/data/testing/test-database";
+import { ENGINES } from "../../frontend/data/testing/test-database";
 import { insert } from "../../frontend/data/writes";
-import { DEFAULT_SEED_FILE, seedDatabase } from "../seed/seed.bench";
+import { ensureSeededDatabase, newDatabase, seededHost, timedAndRolledBack, type Setup } from "../lib/databases";
 
 const WRITES = 2000;
 const ROUNDS = 3;
@@ -33,24 +24,6 @@ const GOAL_RATIO = 3;
 
 function productRow(i: number) {
   return { name: `product ${i}`, barcode: `6150000${i}`, selling_price: 150 + i, markup_percentage: 20, reorder_level: 5 };
-}
-
-const ROLLBACK = new Error("rolled back on purpose");
-
-/** Times the body inside one transaction, then rolls it back. */
-async function timedAndRolledBack(body: () => Promise<void>): Promise<number> {
-  let ms = 0;
-  try {
-    await transaction(async () => {
-      const started = performance.now();
-      await body();
-      ms = performance.now() - started;
-      throw ROLLBACK;
-    });
-  } catch (error) {
-    if (error !== ROLLBACK) throw error;
-  }
-  return ms;
 }
 
 async function throughRecordWrites(): Promise<void> {
@@ -81,23 +54,6 @@ async function plainInserts(): Promise<void> {
   }
 }
 
-type Setup = () => { cleanup(): void };
-
-const newDatabase = (engine: EngineName): Setup => () => createTestDatabase(engine);
-
-/** The seeded store database under the host rules, opened in place. */
-const seededHostDatabase: Setup = () => {
-  const host = createNodeHostSql(path.dirname(DEFAULT_SEED_FILE));
-  configureDatabaseEnvironment({
-    isDesktopHost: () => true,
-    loadHostDatabase: (url) => loadHostDatabase(url, host.invoke),
-    loadBrowserEngine: () => initSqlJs(),
-    browser: createMemoryPersistence(),
-    emitReadOnlyWriteBlocked: () => {},
-  });
-  return { cleanup: () => host.closeAll() };
-};
-
 async function rate(setup: Setup, work: () => Promise<void>): Promise<number> {
   const database = setup();
   try {
@@ -106,7 +62,7 @@ async function rate(setup: Setup, work: () => Promise<void>): Promise<number> {
     setCurrentUser({ id: "user-1" });
     let best = 0;
     for (let round = 0; round < ROUNDS; round++) {
-      best = Math.max(best, WRITES / ((await timedAndRolledBack(work)) / 1000));
+      best = Math.max(best, WRITES / ((await timedAndRolledBack(async () => {}, work)) / 1000));
     }
     return best;
   } finally {
@@ -114,15 +70,11 @@ async function rate(setup: Setup, work: () => Promise<void>): Promise<number> {
   }
 }
 
-if (!fs.existsSync(DEFAULT_SEED_FILE)) {
-  console.log("seeding the store database first…");
-  await seedDatabase(DEFAULT_SEED_FILE);
-}
-if (path.basename(DEFAULT_SEED_FILE) !== DATABASE_URL.slice("sqlite:".length)) throw new Error("seed file name");
+await ensureSeededDatabase();
 
 const cases: [string, Setup][] = [
   ...ENGINES.map((engine): [string, Setup] => [`${engine}, new database`, newDatabase(engine)]),
-  ["host, seeded database", seededHostDatabase],
+  ["host, seeded database", seededHost],
 ];
 const lines: string[] = [];
 let headline = Infinity;

@@ -1,0 +1,79 @@
+// The databases the front-end benchmarks run on, and the timing of work that leaves no trace.
+import fs from "node:fs";
+import path from "node:path";
+import { performance } from "node:perf_hooks";
+import initSqlJs from "sql.js";
+import { DATABASE_URL } from "../../frontend/data/core";
+import { configureDatabaseEnvironment, transaction } from "../../frontend/data/db";
+import { loadHostDatabase } from "../../frontend/data/engines/host-sql";
+import { createNodeHostSql } from "../../frontend/data/testing/node-host-sql";
+import { createMemoryPersistence, createTestDatabase, type EngineName } from "../../frontend/data/testing/test-database";
+import { DEFAULT_SEED_FILE, seedDatabase } from "../seed/seed.bench";
+
+/** Points the page's database at one engine and file; `cleanup` lets go of it. */
+export type Setup = () => { cleanup(): void };
+
+export const newDatabase =
+  (engine: EngineName): Setup =>
+  () =>
+    createTestDatabase(engine);
+
+/** The seeded store database under the host rules, opened in place. */
+export const seededHost: Setup = () => {
+  const host = createNodeHostSql(path.dirname(DEFAULT_SEED_FILE));
+  configureDatabaseEnvironment({
+    isDesktopHost: () => true,
+    loadHostDatabase: (url) => loadHostDatabase(url, host.invoke),
+    loadBrowserEngine: () => initSqlJs(),
+    browser: createMemoryPersistence(),
+    emitReadOnlyWriteBlocked: () => {},
+  });
+  return { cleanup: () => host.closeAll() };
+};
+
+/** The seeded store database in the browser engine, loaded from its image as a page would. */
+export const seededBrowser: Setup = () => {
+  const persistence = createMemoryPersistence();
+  persistence.image = new Uint8Array(fs.readFileSync(DEFAULT_SEED_FILE));
+  // Saving a multi-hundred-megabyte image after each transaction would swamp what is measured.
+  persistence.saveDatabase = async () => true;
+  configureDatabaseEnvironment({
+    isDesktopHost: () => false,
+    loadHostDatabase: () => Promise.reject(new Error("no host")),
+    loadBrowserEngine: () => initSqlJs(),
+    browser: persistence,
+    emitReadOnlyWriteBlocked: () => {},
+  });
+  return { cleanup: () => {} };
+};
+
+/** Seeds the store database once; later runs reuse it. */
+export async function ensureSeededDatabase(): Promise<void> {
+  if (!fs.existsSync(DEFAULT_SEED_FILE)) {
+    console.log("seeding the store database first…");
+    await seedDatabase(DEFAULT_SEED_FILE);
+  }
+  if (path.basename(DEFAULT_SEED_FILE) !== DATABASE_URL.slice("sqlite:".length)) throw new Error("seed file name");
+}
+
+const ROLLBACK = new Error("rolled back on purpose");
+
+/**
+ * Inside one transaction: lays down what `prepare` makes, times `work` on it, then rolls
+ * everything back so each round starts from the same database.
+ */
+export async function timedAndRolledBack<T>(prepare: () => Promise<T>, work: (fixture: T) => Promise<void>): Promise<number> {
+  let ms = 0;
+  try {
+    await transaction(async () => {
+      const fixture = await prepare();
+      const started = performance.now();
+      await work(fixture);
+      ms = performance.now() - started;
+      throw ROLLBACK;
+    });
+  } catch (error) {
+    if (error !== ROLLBACK) throw error;
+  }
+  return ms;
+}
