@@ -36,24 +36,14 @@ export interface CartService {
   price: number;
 }
 
-/** One line of the open cart. */
-export interface CartLine {
+/** One line of the open cart: the product's fields as the catalog gave them, plus the line's own. */
+export interface CartLine extends Omit<CartProduct, "cost_price"> {
   /** The product id, the service id, or the product id + ":spot_sourced" for a spot half. */
   id: string;
   /** Set when `id` is not the product id; readers use `product_id`, else `id`. */
   product_id?: string;
-  name: string;
-  generic_name?: string | null;
-  strength?: string | null;
-  barcode?: string | null;
-  batch_number?: string | null;
-  category_id?: string | null;
-  category_name?: string | null;
-  reorder_level?: number | null;
-  unit_price: number;
   original_unit_price: number;
   cost_price: number;
-  stock: number | null;
   quantity: number;
   subtotal: number;
   item_type?: "service" | "product";

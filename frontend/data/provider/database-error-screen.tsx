@@ -1,8 +1,7 @@
 "use client";
 
-import { TriangleAlert } from "lucide-react";
 import { useState } from "react";
-import { errorText } from "@/foundation/frame/error-text";
+import { ErrorScreenLayout } from "@/foundation/frame/error-screen-layout";
 import { reloadDocument } from "@/foundation/frame/navigation";
 import { Button, ConfirmDialog } from "@/foundation/ui";
 import { NOTICES, showError } from "./notices";
@@ -32,36 +31,28 @@ async function resetLocalData(): Promise<void> {
 export function DatabaseErrorScreen({ error }: { error: unknown }) {
   const [confirming, setConfirming] = useState(false);
   return (
-    <div
-      role="alert"
-      className="flex flex-1 items-center justify-center p-6"
-      style={{ paddingTop: "calc(var(--host-inset-top, 0px) + 1.5rem)" }}
+    <ErrorScreenLayout
+      title="Database Error"
+      intro="Kelvora encountered a critical error while setting up your local database:"
+      error={error}
+      aside={
+        <ConfirmDialog
+          open={confirming}
+          onOpenChange={setConfirming}
+          title="Reset all local data?"
+          description={RESET_DESCRIPTION}
+          confirmLabel="Reset App Data"
+          cancelLabel="Cancel"
+          onConfirm={resetLocalData}
+        />
+      }
     >
-      <div className="flex w-full max-w-lg flex-col items-center gap-4 text-center">
-        <TriangleAlert className="size-12 text-destructive" aria-hidden />
-        <h1 className="font-heading text-2xl font-bold">Database Error</h1>
-        <p className="text-sm text-muted-foreground">
-          Kelvora encountered a critical error while setting up your local database:
-        </p>
-        <pre className="max-h-48 w-full overflow-auto rounded-md border bg-muted p-3 text-left font-mono text-xs whitespace-pre-wrap">
-          {errorText(error)}
-        </pre>
-        <div className="flex flex-wrap justify-center gap-2">
-          <Button onClick={reloadDocument}>Retry Connection</Button>
-          <Button variant="outline" onClick={() => setConfirming(true)}>
-            Reset App Data
-          </Button>
-        </div>
+      <div className="flex flex-wrap justify-center gap-2">
+        <Button onClick={reloadDocument}>Retry Connection</Button>
+        <Button variant="outline" onClick={() => setConfirming(true)}>
+          Reset App Data
+        </Button>
       </div>
-      <ConfirmDialog
-        open={confirming}
-        onOpenChange={setConfirming}
-        title="Reset all local data?"
-        description={RESET_DESCRIPTION}
-        confirmLabel="Reset App Data"
-        cancelLabel="Cancel"
-        onConfirm={resetLocalData}
-      />
-    </div>
+    </ErrorScreenLayout>
   );
 }
