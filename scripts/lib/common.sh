@@ -60,23 +60,41 @@ install_npm_packages() {
   npm ci --no-audit --no-fund && echo "$want" > "$stamp"
 }
 
-# The static export is rebuilt only when a front-end source is newer than it.
+# What the static export is built from: every front-end source with its size and modification time,
+# the npm lock file and the Next.js, PostCSS and TypeScript settings. The generated folders and files
+# (the export, Next's cache, next-env.d.ts, build info) and the tests are left out, so a build that
+# changes only them leaves the export current; a source added, removed or touched makes it stale.
+frontend_sources_digest() {
+  {
+    find frontend \( -path frontend/out -o -path frontend/.next \) -prune -o -type f \
+      -not -name 'next-env.d.ts' -not -name '*.tsbuildinfo' -not -name '*.test.ts' -not -name '*.test.tsx' \
+      -printf '%p %s %T@\n' | LC_ALL=C sort
+    sha256sum package-lock.json
+  } | sha256sum | cut -d' ' -f1
+}
+
+# The static export is rebuilt only when its sources changed since it was last built.
 build_frontend() {
-  local marker="frontend/out/index.html"
-  if [ -f "$marker" ] && [ -z "$(find frontend package-lock.json -newer "$marker" \
-        -not -path 'frontend/out/*' -not -path 'frontend/.next/*' -not -name 'next-env.d.ts' \
-        -not -name '*.tsbuildinfo' -not -name '*.test.ts' -not -name '*.test.tsx' -print -quit)" ]; then
+  local stamp="frontend/out/.kelvora-sources.sha"
+  local want
+  want="$(frontend_sources_digest)"
+  if [ -f frontend/out/index.html ] && [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$want" ]; then
     echo "front end up to date"
     return 0
   fi
   # The browser build's SQLite engine fetches its WebAssembly file from the site root.
-  npx next build frontend && cp node_modules/sql.js/dist/sql-wasm-browser.wasm frontend/out/
+  npx next build frontend && cp node_modules/sql.js/dist/sql-wasm-browser.wasm frontend/out/ &&
+    echo "$want" > "$stamp"
 }
 
 # Warnings fail the build everywhere, so a change that is green here is green in CI.
 build_native() {
-  cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DKELVORA_WERROR=ON >/dev/null &&
-    cmake --build "$BUILD_DIR" --parallel
+  cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DKELVORA_WERROR=ON >/dev/null || return 1
+  if cmake --build "$BUILD_DIR" -- -n 2>/dev/null | grep -q '^ninja: no work to do'; then
+    echo "native program up to date"
+    return 0
+  fi
+  cmake --build "$BUILD_DIR" --parallel
 }
 
 build_all() {
