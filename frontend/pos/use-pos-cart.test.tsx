@@ -108,6 +108,26 @@ describe("usePOSCart", () => {
     act(() => result.current.setIsResellerSale(false));
     expect(result.current).toMatchObject({ isResellerSale: false, markupType: null, subtotal: 100 });
   });
+  it("splits a line over the shelf and outside, and reverts the spot half out of the cart", () => {
+    const item = product({ unit_price: 1000, cost_price: 600, stock: 3 });
+    const { result } = renderCart([item], { allowSaleWithoutStock: true });
+    act(() => result.current.addToCart(item));
+    act(() => result.current.updateQuantity("p-1", 5));
+    act(() =>
+      result.current.updateSpotSourcing(
+        "p-1",
+        { isSpotSourced: true, sourcingCost: 900, quantity: 2, sellingPrice: 1200 },
+        { split: true, shelfQuantity: 3, spotQuantity: 2 },
+      ),
+    );
+    expect(result.current.cart.map((line) => [line.id, line.quantity])).toEqual([["p-1", 3], ["p-1:spot_sourced", 2]]);
+    expect(result.current.subtotal).toBe(5400);
+
+    // Reverting the spot half takes it out; the shelf line stays.
+    act(() => result.current.updateSpotSourcing("p-1:spot_sourced", null));
+    expect(result.current.cart.map((line) => line.id)).toEqual(["p-1"]);
+    expect(toast.warning).toHaveBeenLastCalledWith("PARACETAMOL 500MG removed from cart (no shelf stock available)", undefined);
+  });
 });
 
 describe("clearing and restoring", () => {

@@ -21,7 +21,16 @@ import {
   type CartRuleContext,
 } from "./cart-rules";
 import { clearPOSCartContents, restorePOSCart, usePOSCartStore } from "./cart-store";
-import type { AddToCartOptions, CartProduct, CartService, MarkupType, RewardOption } from "./cart-types";
+import {
+  lineProductId,
+  type AddToCartOptions,
+  type CartProduct,
+  type CartService,
+  type MarkupType,
+  type RewardOption,
+  type SpotSourcingConfig,
+} from "./cart-types";
+import { REMOVED_NO_SHELF_STOCK_SUFFIX, updateCartSpotSourcing, type SpotSourcingSplit } from "./spot-sourcing";
 import { displayName, useTillSettings } from "./till-settings";
 
 const { getState, setState } = usePOSCartStore;
@@ -101,6 +110,19 @@ export function usePOSCart(products: readonly CartProduct[]) {
       clearRedemption,
       updateUnitPrice: (id: string, price: number) =>
         setState({ cart: getState().cart.map((line) => (line.id === id ? withUnitPrice(line, price) : line)) }),
+      updateSpotSourcing: (id: string, config: SpotSourcingConfig | null | undefined, split?: SpotSourcingSplit | null) => {
+        const { cart: lines, isResellerSale } = getState();
+        const line = lines.find((other) => other.id === id);
+        if (!line) return;
+        const product = context.products.find((candidate) => candidate.id === lineProductId(line));
+        const stock = Number(product?.stock ?? line.stock ?? 0) || 0;
+        const change = updateCartSpotSourcing(lines, id, config, stock, context.allowSaleWithoutStock, isResellerSale, split);
+        setState({ cart: change.cart });
+        if (change.removedName !== null) {
+          const name = line.name ? context.displayName(line.name) : change.removedName;
+          showCartNotice({ tone: "warning", text: name + REMOVED_NO_SHELF_STOCK_SUFFIX });
+        }
+      },
       setIsResellerSale: (on: boolean) =>
         setState(
           on ? { isResellerSale: true } : { isResellerSale: false, markupType: null, cart: resetToListPrices(getState().cart) },
