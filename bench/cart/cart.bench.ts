@@ -4,7 +4,7 @@
  * prices) and what runs on every cart change (the totals, the product looked up for a quantity). Run: scripts/bench cart
  */
 import { performance } from "node:perf_hooks";
-import { calculateCartTotals } from "../../frontend/pos/cart-math";
+import { calculateCartTotals } from "../../frontend/foundation/money";
 import { buildNewCartItem, repriceCartFromCatalog } from "../../frontend/pos/cart-lines";
 import type { CartProduct } from "../../frontend/pos/cart-types";
 

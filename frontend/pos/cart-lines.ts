@@ -2,7 +2,7 @@
  * Building and repricing cart lines. Pure: each function returns new lines and leaves its inputs
  * untouched; a line's `subtotal` is always its unit price times its quantity, rounded.
  */
-import { roundMoney } from "./cart-math";
+import { roundMoney } from "@/foundation/money";
 import {
   isServiceLine,
   lineProductId,

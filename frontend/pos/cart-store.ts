@@ -7,7 +7,7 @@
 import { create } from "zustand";
 import { createJSONStorage, persist, type StateStorage } from "zustand/middleware";
 import type { CartLine, MarkupType, POSCartState, RedeemedReward } from "./cart-types";
-import type { DiscountType } from "./cart-math";
+import type { DiscountType } from "@/foundation/money";
 import { readRaw, removeKey, writeRaw } from "../foundation/storage/browser-storage";
 import { STORAGE_KEYS } from "../foundation/storage/keys";
 

@@ -2,9 +2,9 @@
  * The shapes of the till's open cart: its lines, the product rows they are made from, the reward
  * applied to it and the state kept in browser storage.
  */
-import type { DiscountType } from "./cart-math";
+import type { DiscountType } from "@/foundation/money";
 
-export type { DiscountType, PaymentMethod, PaymentSplit } from "./cart-math";
+export type { DiscountType, PaymentMethod, PaymentSplit } from "@/foundation/money";
 
 export type SourcingPaymentSource = "cash_drawer" | "external";
 

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { PaymentSplit } from "./cart-math";
+import type { PaymentSplit } from "@/foundation/money";
 import { validatePaymentInput, type CheckoutPaymentMethod } from "./payment-validation";
 
 interface Input {

@@ -8,7 +8,7 @@ import {
   isCreditSplitOverAllocated,
   type PaymentMethod,
   type PaymentSplit,
-} from "./cart-math";
+} from "@/foundation/money";
 import type { MarkupType } from "./cart-types";
 
 /** The methods the cashier chooses between: a single method, or several splits. */

@@ -3,7 +3,7 @@
  * document shows it. Nothing of it is stored; the document number is derived from `id`.
  */
 import { generateId } from "@/data/db";
-import type { PaymentSplit } from "./cart-math";
+import type { PaymentSplit } from "@/foundation/money";
 import { isServiceLine, type CartLine } from "./cart-types";
 import type { CheckoutPaymentMethod } from "./payment-validation";
 

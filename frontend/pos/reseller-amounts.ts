@@ -1,5 +1,5 @@
 /** The markup and commission of a reseller sale, from the cart's lines. */
-import { roundMoney } from "./cart-math";
+import { roundMoney } from "@/foundation/money";
 import type { CartLine, MarkupType } from "./cart-types";
 
 export interface ResellerAmounts {

@@ -3,7 +3,7 @@
  * for changing a cart line's sourcing and for the figures the sourcing dialog shows.
  */
 import { applySpotSourcingConfig, withQuantity } from "./cart-lines";
-import { roundMoney } from "./cart-math";
+import { roundMoney } from "@/foundation/money";
 import {
   SPOT_SOURCED_ID_SUFFIX,
   lineProductId,

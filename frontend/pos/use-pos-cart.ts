@@ -8,7 +8,7 @@
  */
 import { useEffect, useMemo } from "react";
 import { useShallow } from "zustand/react/shallow";
-import { calculateCartTotals, type DiscountType } from "./cart-math";
+import { calculateCartTotals, type DiscountType } from "@/foundation/money";
 import { repriceCartFromCatalog, resetToListPrices, withUnitPrice } from "./cart-lines";
 import { showCartNotice } from "./cart-notices";
 import {

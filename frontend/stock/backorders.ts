@@ -5,7 +5,7 @@
 import { getActiveStoreId, query, type SqlParam } from "@/data/db";
 import { assertWritable, insert, update } from "@/data/writes";
 import { logCrash } from "@/foundation/crash-log";
-import { roundMoney } from "@/pos/cart-math";
+import { roundMoney } from "@/foundation/money";
 import {
   ADJUSTMENT_REASON_NOTE_SEPARATOR,
   BACKORDER_REFERENCE_TYPE,

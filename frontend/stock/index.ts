@@ -9,6 +9,7 @@ export { movementChange, onHandFromLog, type BatchChange, type ResolvedBatchQuan
 export { compareFefo, isSellable, FEFO_ORDER_SQL, NOT_EXPIRED_SQL, SELLABLE_SQL } from "./fefo";
 export * from "./batch-quantities";
 export * from "./batches";
+export * from "./movement-lists";
 export { recordSaleItemStock, type SaleItemStockInput } from "./sale-stock";
 export * from "./backorders";
 export { useOutstandingBackorders } from "./use-outstanding-backorders";

@@ -4,7 +4,7 @@
  */
 import { query } from "@/data/db";
 import { insert } from "@/data/writes";
-import { roundMoney } from "@/pos/cart-math";
+import { roundMoney } from "@/foundation/money";
 import { getOrCreateTargetBatchForProduct } from "./batches";
 import {
   MOVEMENT_TYPES,

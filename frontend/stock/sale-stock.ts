@@ -3,7 +3,7 @@
  * first, a `sale` movement per batch, and what happens to units sold beyond the recorded stock.
  */
 import { insert } from "@/data/writes";
-import { roundMoney } from "@/pos/cart-math";
+import { roundMoney } from "@/foundation/money";
 import { allocateLine, type AllocationBatch } from "./allocation";
 import { getAnyActiveBatchForProduct, getOrCreateTargetBatchForProduct, sellableBatches } from "./batches";
 import { movementLogIsComplete } from "./batch-quantities";

@@ -4,10 +4,9 @@ import { Toaster } from "sonner";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { STORAGE_KEYS } from "@/foundation/storage/keys";
 import { configureDatabaseEnvironment, execute, query } from "../db";
-import { createStockMovement } from "../services";
 import { createTestDatabase, type TestDatabase } from "../testing/test-database";
-import { registerBatchQuantityResolver } from "../writes";
-import { DatabaseProvider, useDatabase } from "./database-provider";
+import { insert, registerBatchQuantityResolver } from "../writes";
+import { DatabaseProvider, useDatabase, type DatabaseProviderProps } from "./database-provider";
 import { createIntervalGate } from "./notices";
 import type { WriterHandoffAnswer, WriterTabSource } from "./writer-tab";
 
@@ -16,10 +15,10 @@ function Probe() {
   return <p>{`ready=${isReady} readOnly=${isReadOnlyTab} desktop=${isDesktopApp}`}</p>;
 }
 
-function renderProvider(writerTab?: WriterTabSource) {
+function renderProvider(writerTab?: WriterTabSource, setup: Pick<DatabaseProviderProps, "beforeOpen" | "steps"> = {}) {
   return render(
     <>
-      <DatabaseProvider writerTab={writerTab}>
+      <DatabaseProvider writerTab={writerTab} {...setup}>
         <Probe />
       </DatabaseProvider>
       <Toaster />
@@ -59,19 +58,21 @@ afterEach(() => {
 });
 
 describe("DatabaseProvider", () => {
-  it("opens the database, connects the stock ledger and runs the steps that follow the open", async () => {
+  it("runs its set-up before the open and the given steps beside its own after it", async () => {
     test = createTestDatabase("browser");
     registerBatchQuantityResolver(null);
-    await test.prepareExisting(`CREATE TABLE purchase_orders (id TEXT PRIMARY KEY, status TEXT, created_at TEXT, updated_at TEXT);
-      INSERT INTO purchase_orders (id, status) VALUES ('po-1', 'draft');`);
-    renderProvider();
+    // The set-up connects a resolver that sets every batch to 4, so a write after the open shows it ran.
+    const beforeOpen = vi.fn(() => registerBatchQuantityResolver(async () => ({ stored: 0, quantity: 4 })));
+    const step = vi.fn(() => execute("INSERT INTO categories (id, name) VALUES ('c-step', 'from a step')"));
+    renderProvider(undefined, { beforeOpen, steps: [["addCategory", step]] });
 
     expect(await screen.findByText("ready=true readOnly=false desktop=false")).toBeTruthy();
+    expect(beforeOpen).toHaveBeenCalledTimes(1);
     await waitFor(() => expect(localStorage.getItem(STORAGE_KEYS.orphanRequeueMarker)).not.toBeNull());
-    await waitFor(async () => expect(await query("SELECT status FROM purchase_orders")).toEqual([{ status: "pending" }]));
+    await waitFor(async () => expect(await query("SELECT name FROM categories")).toEqual([{ name: "from a step" }]));
 
     await execute("INSERT INTO stock_batches (id, product_id, quantity) VALUES ('b-1', 'p-1', 0)");
-    await createStockMovement({ stock_batch_id: "b-1", product_id: "p-1", movement_type: "purchase", quantity: 4 });
+    await insert("stock_movements", { stock_batch_id: "b-1", product_id: "p-1", movement_type: "purchase", quantity: 4 });
     expect(await query("SELECT quantity FROM stock_batches")).toEqual([{ quantity: 4 }]);
   });
 

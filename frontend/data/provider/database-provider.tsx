@@ -7,13 +7,12 @@
  */
 import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { APP_EVENTS, onAppEvent } from "@/foundation/events/app-events";
+import { DatabaseErrorScreen } from "@/foundation/frame/database-error-screen";
+import { ReadOnlyBanner, type HandoffState } from "@/foundation/frame/read-only-banner";
 import { useHydrated } from "@/foundation/frame/use-hydrated";
-import { connectStockLedger } from "@/stock";
 import { initDatabase, isDesktopHost } from "../db";
-import { startBackgroundSteps } from "./background-steps";
-import { DatabaseErrorScreen } from "./database-error-screen";
+import { startBackgroundSteps, type BackgroundStep } from "./background-steps";
 import { createIntervalGate, NOTICES, READ_ONLY_NOTICE_INTERVAL_MS, showError, showSuccess } from "./notices";
-import { ReadOnlyBanner, type HandoffState } from "./read-only-banner";
 import { PAGE_WRITER_TAB, type WriterTabSource } from "./writer-tab";
 
 export interface DatabaseContextValue {
@@ -54,13 +53,19 @@ function useOffline(): boolean {
   return offline;
 }
 
-interface DatabaseProviderProps {
+export interface DatabaseProviderProps {
   children: ReactNode;
   /** The writer lock to follow; the page's own unless a test passes another. */
   writerTab?: WriterTabSource;
+  /** Runs once before the open, so that it holds for every write (the frame connects the stock ledger). */
+  beforeOpen?: () => void;
+  /** The subsystems' steps that follow the open, beside the data layer's own. */
+  steps?: readonly BackgroundStep[];
 }
 
-export function DatabaseProvider({ children, writerTab }: DatabaseProviderProps) {
+const NO_STEPS: readonly BackgroundStep[] = [];
+
+export function DatabaseProvider({ children, writerTab, beforeOpen, steps = NO_STEPS }: DatabaseProviderProps) {
   const hydrated = useHydrated();
   const isOffline = useOffline();
   const source = writerTab ?? PAGE_WRITER_TAB;
@@ -76,13 +81,12 @@ export function DatabaseProvider({ children, writerTab }: DatabaseProviderProps)
     if (!opened || stepsStartedFor.has(opened)) return;
     if (!isDesktopHost() && !source.isWriterTab()) return;
     stepsStartedFor.add(opened);
-    void startBackgroundSteps();
-  }, [source]);
+    void startBackgroundSteps(steps);
+  }, [source, steps]);
 
   useEffect(() => {
     let live = true;
-    // Every movement written from here on brings its batch up to date in the same transaction.
-    connectStockLedger();
+    beforeOpen?.();
     initDatabase().then(
       (handle) => {
         if (!live) return;
@@ -99,7 +103,7 @@ export function DatabaseProvider({ children, writerTab }: DatabaseProviderProps)
     return () => {
       live = false;
     };
-  }, [source, startStepsOnce]);
+  }, [source, startStepsOnce, beforeOpen]);
 
   useEffect(() => {
     const readOnlyGate = createIntervalGate(READ_ONLY_NOTICE_INTERVAL_MS);

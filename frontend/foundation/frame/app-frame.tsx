@@ -5,7 +5,8 @@
 // outside every service so that they keep working when a service fails.
 import { Tooltip } from "radix-ui";
 import type { ReactNode } from "react";
-import { DatabaseProvider } from "@/data/provider";
+import { DatabaseProvider, type BackgroundStep } from "@/data/provider";
+import { connectStockLedger } from "@/stock";
 import { QueryProvider } from "../query/query-provider";
 import { DesktopTitleBar } from "./desktop-title-bar";
 import { ErrorBoundary } from "./error-boundary";
@@ -17,6 +18,14 @@ import { Toaster } from "./toaster";
 //   > TooltipProvider (open delay 1000 ms) > QueryProvider > DatabaseProvider > AuthProvider
 //   > StoreProvider, whose children are QuickSetupWizard, the page, Toaster, AutoUpdater.
 // PwaRegistrar follows the content column.
+// The subsystems' steps after the database opens, each loaded when it runs.
+const DATABASE_STEPS: readonly BackgroundStep[] = [
+  [
+    "promoteDraftPurchaseOrdersToPending",
+    async () => (await import("@/procurement/purchase-order-states")).promoteDraftPurchaseOrdersToPending(),
+  ],
+];
+
 export function AppFrame({ children }: { children: ReactNode }) {
   return (
     <>
@@ -26,7 +35,10 @@ export function AppFrame({ children }: { children: ReactNode }) {
           <GlobalErrorListener>
             <Tooltip.Provider delayDuration={1000}>
               <QueryProvider>
-                <DatabaseProvider>{children}</DatabaseProvider>
+                {/* Every movement written brings its batch up to date in the same transaction. */}
+                <DatabaseProvider beforeOpen={connectStockLedger} steps={DATABASE_STEPS}>
+                  {children}
+                </DatabaseProvider>
                 <Toaster />
               </QueryProvider>
             </Tooltip.Provider>

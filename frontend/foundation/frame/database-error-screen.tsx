@@ -1,10 +1,10 @@
 "use client";
 
 import { useState } from "react";
-import { ErrorScreenLayout } from "@/foundation/frame/error-screen-layout";
-import { reloadDocument } from "@/foundation/frame/navigation";
+import { NOTICES, showError } from "@/data/provider/notices";
 import { Button, ConfirmDialog } from "@/foundation/ui";
-import { NOTICES, showError } from "./notices";
+import { ErrorScreenLayout } from "./error-screen-layout";
+import { reloadDocument } from "./navigation";
 
 const RESET_DESCRIPTION =
   "This deletes this device's local database and signs you out. A copy of the unreadable database is kept on this device so support can recover it, and anything already synced will come back from the cloud after you sign in again. Anything that never synced will be lost.";
@@ -12,7 +12,7 @@ const RESET_DESCRIPTION =
 /** Clears the image (keeping a copy) and then everything in local storage; nothing at all when the image stays. */
 async function resetLocalData(): Promise<void> {
   try {
-    const { discardLocalDatabaseBlob } = await import("../backup");
+    const { discardLocalDatabaseBlob } = await import("@/data/backup");
     await discardLocalDatabaseBlob();
   } catch (error) {
     console.error("[DB] Failed to discard the local database", error);

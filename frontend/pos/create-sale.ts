@@ -1,8 +1,8 @@
 import { getStoredUser } from "@/foundation/storage/named-keys";
-import { roundMoney } from "@/pos/cart-math";
-import { MOVEMENT_TYPES, SALE_REFERENCE_TYPE } from "@/stock/constants";
-import { generateId, transaction } from "../db";
-import { insert, type RecordValues } from "../writes";
+import { roundMoney } from "@/foundation/money";
+import { generateId, transaction } from "@/data/db";
+import { insert, type RecordValues } from "@/data/writes";
+import { MOVEMENT_TYPES, SALE_REASON, SALE_REFERENCE_TYPE } from "@/stock/constants";
 
 /** A sale line as `createSale` takes it: a `sale_items` row without its sale. */
 export type SaleItemInput = RecordValues & { product_id: string; quantity: number; cost_price?: number | null };
@@ -40,7 +40,7 @@ export function createSale(sale: RecordValues, items: readonly SaleItemInput[]):
           total_cost: roundMoney(unitCost * quantity),
           reference_id: saleId,
           reference_type: SALE_REFERENCE_TYPE,
-          reason: "Customer sale",
+          reason: SALE_REASON,
           performed_by: performedBy,
           movement_date: now,
           created_at: now,

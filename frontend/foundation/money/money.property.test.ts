@@ -6,7 +6,7 @@ import {
   roundMoney,
   type DiscountType,
   type PaymentSplit,
-} from "./cart-math";
+} from "./money";
 
 // A small seeded generator so that a failing cart can be replayed from its seed.
 function generator(seed: number) {

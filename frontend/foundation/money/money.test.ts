@@ -19,7 +19,7 @@ import {
   roundMoney,
   type DiscountType,
   type PaymentSplit,
-} from "./cart-math";
+} from "./money";
 
 describe("roundMoney", () => {
   it.each([

@@ -3,10 +3,10 @@
  * movement types count in batch quantities but never appear here.
  */
 import { AUDIT_ACTIONS } from "@/foundation/audit/audit-actions";
-import { HIDDEN_MOVEMENT_TYPES, HIDDEN_MOVEMENT_TYPES_SQL } from "@/stock/constants";
-import { generateId, query, type Row, type SqlParam } from "../db";
-import { insert, type RecordValues } from "../writes";
-import { activeStoreFilter, pageWindow, type Page } from "./scope";
+import { generateId, query, type Row, type SqlParam } from "@/data/db";
+import { activeStoreFilter, pageWindow, type Page } from "@/data/services";
+import { insert, type RecordValues } from "@/data/writes";
+import { HIDDEN_MOVEMENT_TYPES, HIDDEN_MOVEMENT_TYPES_SQL, MOVEMENT_TYPES } from "./constants";
 
 export type MovementListRow = Row & {
   id: string;
@@ -78,9 +78,9 @@ export async function getStockAdjustments(page = 1, limit = 50): Promise<Page<St
   const data = await query<StockAdjustmentRow>(
     `SELECT * FROM (
        SELECT list.*, CASE WHEN list.quantity > 0 THEN 'increase' ELSE 'decrease' END AS adjustment_type, 1 AS approved
-       FROM (${MOVEMENT_SELECT} WHERE sm._deleted = 0 AND sm.movement_type = 'adjustment'${store.sql}) list
+       FROM (${MOVEMENT_SELECT} WHERE sm._deleted = 0 AND sm.movement_type = ?${store.sql}) list
      ) ORDER BY created_at DESC LIMIT ? OFFSET ?`,
-    [...store.params, window.limit, window.offset],
+    [MOVEMENT_TYPES.adjustment, ...store.params, window.limit, window.offset],
   );
   return { data, page: window.page, limit: window.limit };
 }
