@@ -1,8 +1,10 @@
 #include "context/scope.hpp"
 
 #include <glib.h>
+#include <sys/stat.h>
 
 #include <array>
+#include <deque>
 #include <span>
 #include <system_error>
 
@@ -120,19 +122,48 @@ bool glob_matches(std::string_view pattern, std::string_view path) {
   return match_parts(pattern_parts, path_parts);
 }
 
-std::optional<fs::path> resolve_path(std::string_view path) {
-  if (path.empty() || path.find('\0') != std::string_view::npos) return std::nullopt;
-  fs::path p(path);
-  if (!p.is_absolute()) return std::nullopt;
-  std::error_code error;
-  fs::path resolved = fs::weakly_canonical(p, error);
-  if (error) return std::nullopt;
-  // weakly_canonical normalises the part that does not exist only lexically; that is enough,
-  // because a link can exist only in the part that does.
-  resolved = resolved.lexically_normal();
-  std::string text = resolved.string();
-  if (text.size() > 1 && text.back() == '/') text.pop_back();
-  return fs::path(text);
+std::optional<fs::path> resolve_path(std::string_view path, FinalLink final_link) {
+  if (path.empty() || path.find('\0') != std::string_view::npos || path.front() != '/') return std::nullopt;
+  // Walked one component at a time, as the kernel walks it when the path is opened: each existing
+  // component is looked at without following it, a link is replaced by its target (so a ".."
+  // after it applies to the target), and a missing component is taken as it stands.
+  constexpr int kMaxLinks = 40;
+  std::deque<std::string> pending;
+  auto push_front_parts = [&pending](std::string_view text) {
+    std::vector<std::string_view> parts = split(text);
+    for (auto it = parts.rbegin(); it != parts.rend(); ++it)
+      if (!it->empty() && *it != ".") pending.emplace_front(*it);
+  };
+  push_front_parts(path);
+  fs::path resolved = "/";
+  int links = 0;
+  bool final_was_link = false;
+  while (!pending.empty()) {
+    const std::string part = std::move(pending.front());
+    pending.pop_front();
+    if (part == "..") {
+      resolved = resolved.parent_path();
+      continue;
+    }
+    const bool last = pending.empty();
+    fs::path next = resolved / part;
+    struct stat st {};
+    if (::lstat(next.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && (!last || final_link == FinalLink::follow)) {
+      if (++links > kMaxLinks) return std::nullopt;
+      std::error_code error;
+      const fs::path target = fs::read_symlink(next, error);
+      if (error) return std::nullopt;
+      if (target.is_absolute()) resolved = "/";
+      push_front_parts(target.string());
+      final_was_link = final_was_link || last;
+      continue;
+    }
+    resolved = std::move(next);
+  }
+  // A link that points nowhere names no file yet; writing through it would create one elsewhere.
+  struct stat st {};
+  if (final_was_link && ::lstat(resolved.c_str(), &st) != 0) return std::nullopt;
+  return resolved;
 }
 
 FsScope::FsScope(const std::vector<std::string_view>& patterns, const AppDirectories& dirs) {
@@ -140,8 +171,8 @@ FsScope::FsScope(const std::vector<std::string_view>& patterns, const AppDirecto
     if (auto expanded = expand_placeholders(pattern, dirs)) patterns_.push_back(resolve_pattern(*expanded));
 }
 
-std::optional<fs::path> FsScope::check(std::string_view path) const {
-  auto resolved = resolve_path(path);
+std::optional<fs::path> FsScope::check(std::string_view path, FinalLink final_link) const {
+  auto resolved = resolve_path(path, final_link);
   if (!resolved) return std::nullopt;
   const std::string text = resolved->string();
   std::lock_guard lock(mutex_);

@@ -44,7 +44,11 @@ webview_shell::Service sql_service() {
       {forward("load", state, &sql_bridge::SqlService::load), forward("execute", state, &sql_bridge::SqlService::execute, true),
        forward("select", state, &sql_bridge::SqlService::select, true), forward("close", state, &sql_bridge::SqlService::close)},
       [state](App& app) {
-        state->service = std::make_unique<sql_bridge::SqlService>(app.directories().config);
+        // A statement may attach (and VACUUM INTO may write) only what the page could write
+        // through the fs service: the application's directories and paths the user picked.
+        auto may_attach = [&app](const std::string& path) { return app.fs_scope().check(path).has_value(); };
+        state->service = std::make_unique<sql_bridge::SqlService>(app.directories().config, sql_bridge::PoolLimits{},
+                                                                  std::move(may_attach));
         return webview_shell::InitOutcome::proceed();
       },
       [state](App&) {

@@ -13,12 +13,34 @@ namespace sql_bridge {
 namespace {
 
 constexpr int kBusyTimeoutMs = 5000;
+// How many virtual-machine steps run between two looks at the stop flag.
+constexpr int kStopCheckSteps = 1000;
 // Sent in this order on every new connection.
 constexpr const char* kPragmas[] = {
     "PRAGMA journal_mode = WAL",
     "PRAGMA foreign_keys = ON",
     "PRAGMA synchronous = NORMAL",
 };
+
+// Statements come from the page: they may not reach files outside what the rules admit, nor
+// detach (which would let a name be attached again elsewhere), nor load native code.
+int authorize(void* data, int action, const char* first, const char* second, const char*, const char*) {
+  const auto& rules = *static_cast<const ConnectionRules*>(data);
+  switch (action) {
+    case SQLITE_ATTACH:
+      return first != nullptr && rules.may_attach && rules.may_attach(first) ? SQLITE_OK : SQLITE_DENY;
+    case SQLITE_DETACH:
+      return SQLITE_DENY;
+    case SQLITE_FUNCTION:
+      return second != nullptr && sqlite3_stricmp(second, "load_extension") == 0 ? SQLITE_DENY : SQLITE_OK;
+    default:
+      return SQLITE_OK;
+  }
+}
+
+int stop_requested(void* data) {
+  return static_cast<const ConnectionRules*>(data)->stopping.load(std::memory_order_relaxed) ? 1 : 0;
+}
 
 bool only_space(const char* begin, const char* end) {
   for (; begin < end; ++begin) {
@@ -88,7 +110,7 @@ Connection::~Connection() {
   sqlite3_close_v2(db_);
 }
 
-Result<std::unique_ptr<Connection>> Connection::open(const std::filesystem::path& file) {
+Result<std::unique_ptr<Connection>> Connection::open(const std::filesystem::path& file, const ConnectionRules& rules) {
   sqlite3* db = nullptr;
   const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE;
   if (const int rc = sqlite3_open_v2(file.c_str(), &db, flags, nullptr); rc != SQLITE_OK) {
@@ -98,6 +120,10 @@ Result<std::unique_ptr<Connection>> Connection::open(const std::filesystem::path
   }
   std::unique_ptr<Connection> connection(new Connection(db));
   sqlite3_busy_timeout(db, kBusyTimeoutMs);
+  sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
+  auto* shared_rules = const_cast<ConnectionRules*>(&rules);  // SQLite's callbacks take void*
+  sqlite3_set_authorizer(db, authorize, shared_rules);
+  sqlite3_progress_handler(db, kStopCheckSteps, stop_requested, shared_rules);
   for (const char* pragma : kPragmas) {
     if (sqlite3_exec(db, pragma, nullptr, nullptr, nullptr) != SQLITE_OK) return errors::database(db);
   }

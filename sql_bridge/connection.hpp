@@ -2,6 +2,7 @@
 // statements. Not thread-safe: exactly one thread (the pool's worker) uses a connection.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -48,11 +49,21 @@ class StatementCache {
   std::unordered_map<std::string, Entry> entries_;
 };
 
+// What every connection of a pool enforces. Owned by the pool and outlives its connections.
+struct ConnectionRules {
+  // Which files ATTACH (and so VACUUM INTO) may reach; empty: none. DETACH and load_extension are
+  // always refused.
+  AttachPermission may_attach;
+  // Once set, a running statement ends with SQLite's interrupted error within a few thousand
+  // virtual-machine steps; set from any thread when the program exits.
+  std::atomic<bool> stopping{false};
+};
+
 class Connection {
  public:
   // Opens an existing database file: busy timeout 5 s, then journal mode WAL, foreign keys on,
-  // synchronous NORMAL. Fails with the database error text.
-  static Result<std::unique_ptr<Connection>> open(const std::filesystem::path& file);
+  // synchronous NORMAL, with `rules` installed. Fails with the database error text.
+  static Result<std::unique_ptr<Connection>> open(const std::filesystem::path& file, const ConnectionRules& rules);
   ~Connection();
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;

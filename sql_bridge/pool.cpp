@@ -8,14 +8,17 @@
 
 namespace sql_bridge {
 
-Result<std::shared_ptr<Pool>> Pool::open(std::filesystem::path file, PoolLimits limits) {
-  Result<std::unique_ptr<Connection>> connection = Connection::open(file);
+Result<std::shared_ptr<Pool>> Pool::open(std::filesystem::path file, PoolLimits limits, AttachPermission may_attach) {
+  auto rules = std::make_unique<ConnectionRules>();
+  rules->may_attach = std::move(may_attach);
+  Result<std::unique_ptr<Connection>> connection = Connection::open(file, *rules);
   if (!connection) return Error{connection.error()};
-  return std::shared_ptr<Pool>(new Pool(std::move(file), limits, std::move(connection).value()));
+  return std::shared_ptr<Pool>(new Pool(std::move(file), limits, std::move(rules), std::move(connection).value()));
 }
 
-Pool::Pool(std::filesystem::path file, PoolLimits limits, std::unique_ptr<Connection> connection)
-    : file_(std::move(file)), limits_(limits), connection_(std::move(connection)) {
+Pool::Pool(std::filesystem::path file, PoolLimits limits, std::unique_ptr<ConnectionRules> rules,
+           std::unique_ptr<Connection> connection)
+    : file_(std::move(file)), limits_(limits), rules_(std::move(rules)), connection_(std::move(connection)) {
   worker_ = std::thread([this] { work(); });
   replier_ = std::thread([this] { reply(); });
 }
@@ -136,7 +139,7 @@ bool Pool::ensure_connection(Command& command) {
     connection_.reset();
   }
   if (connection_) return true;
-  Result<std::unique_ptr<Connection>> opened = Connection::open(file_);
+  Result<std::unique_ptr<Connection>> opened = Connection::open(file_, *rules_);
   if (!opened) {
     answer(std::move(command.done), Error{opened.error()});
     return false;

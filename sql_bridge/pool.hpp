@@ -25,7 +25,7 @@ class Pool {
   enum class Kind { execute, select };
 
   // Opens the connection at once, then starts the worker and reply threads.
-  static Result<std::shared_ptr<Pool>> open(std::filesystem::path file, PoolLimits limits);
+  static Result<std::shared_ptr<Pool>> open(std::filesystem::path file, PoolLimits limits, AttachPermission may_attach);
   // Runs what is still queued, then shuts the connection.
   ~Pool();
   Pool(const Pool&) = delete;
@@ -64,7 +64,8 @@ class Pool {
   };
   using Delivery = std::variant<Row, RowsEnd, Answer>;
 
-  Pool(std::filesystem::path file, PoolLimits limits, std::unique_ptr<Connection> connection);
+  Pool(std::filesystem::path file, PoolLimits limits, std::unique_ptr<ConnectionRules> rules,
+       std::unique_ptr<Connection> connection);
 
   void work();
   void reply();
@@ -81,6 +82,7 @@ class Pool {
 
   const std::filesystem::path file_;
   const PoolLimits limits_;
+  const std::unique_ptr<ConnectionRules> rules_;  // at a fixed address: the connections point at it
   std::unique_ptr<Connection> connection_;  // used by the worker thread only
   Clock::time_point last_used_ = Clock::now();
 

@@ -53,8 +53,8 @@ Result<std::string> take_text(Json& args, const char* name) {
 
 }  // namespace
 
-SqlService::SqlService(std::filesystem::path config_dir, PoolLimits limits)
-    : config_dir_(std::move(config_dir)), limits_(limits) {}
+SqlService::SqlService(std::filesystem::path config_dir, PoolLimits limits, AttachPermission may_attach)
+    : config_dir_(std::move(config_dir)), limits_(limits), may_attach_(std::move(may_attach)) {}
 
 SqlService::~SqlService() { close_all(); }
 
@@ -69,7 +69,7 @@ void SqlService::load(Json args, Completion done) {
   if (!url) return done(Error{url.error()});
   Result<std::filesystem::path> file = prepare_database_file(url.value(), config_dir_);
   if (!file) return done(Error{file.error()});
-  Result<std::shared_ptr<Pool>> pool = Pool::open(std::move(file).value(), limits_);
+  Result<std::shared_ptr<Pool>> pool = Pool::open(std::move(file).value(), limits_, may_attach_);
   if (!pool) return done(Error{pool.error()});
 
   std::shared_ptr<Pool> replaced;

@@ -163,6 +163,13 @@ Builder& Builder::setup(std::function<Result<bool>(App&)> hook) {
 }
 
 Result<int> Builder::run(const ::context::AppContext& context, const ShellOptions& options) {
+  // WebKit serves its pages to a remote inspector when either variable is set, and an inspector
+  // can run any bridge command; only the development build may be inspected or automated. The
+  // web processes inherit this environment, so it is cleared before WebKit starts any.
+  if (!options.development) {
+    g_unsetenv("WEBKIT_INSPECTOR_SERVER");
+    g_unsetenv("WEBKIT_INSPECTOR_HTTP_SERVER");
+  }
   if (!gtk_init_check(nullptr, nullptr)) return fail<int>("cannot open the display");
 
   AppImpl app(context, options.development);

@@ -142,7 +142,7 @@ gboolean Bridge::on_message(WebKitUserContentManager*, JSCValue* value, WebKitSc
 void Bridge::handle(JSCValue* value, WebKitScriptMessageReply* reply) {
   JSCContext* js = jsc_value_get_context(value);
   g::String text(jsc_value_to_json(value, 0));
-  Json message = text ? Json::parse(text.get(), nullptr, false) : Json();
+  Json message = text ? parse_bridge_message(text.get()) : Json();
   const bool well_formed = message.is_object() && message.contains("cmd") && message["cmd"].is_string();
 
   // Only the main frame of window `main`, showing the application's own pages, may call.

@@ -3,6 +3,8 @@
 #include <atomic>
 #include <exception>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "webview_shell/log.hpp"
 
@@ -57,6 +59,57 @@ Result<Json> panicked(const std::string& id, std::exception_ptr error) {
 }
 
 }  // namespace
+
+namespace {
+
+std::optional<unsigned> hex4(std::string_view text, std::size_t at) {
+  if (at + 4 > text.size()) return std::nullopt;
+  unsigned value = 0;
+  for (std::size_t i = at; i < at + 4; ++i) {
+    const char c = text[i];
+    const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    if (digit < 0) return std::nullopt;
+    value = value * 16 + static_cast<unsigned>(digit);
+  }
+  return value;
+}
+
+bool is_high_surrogate(unsigned unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool is_low_surrogate(unsigned unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
+}  // namespace
+
+Json parse_bridge_message(std::string_view text) {
+  // Escapes appear only inside strings, and every backslash there starts one, so walking from
+  // backslash to backslash never mistakes an escaped "\\u" for a code unit.
+  std::string mended;
+  mended.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\\' || i + 1 >= text.size()) {
+      mended += text[i];
+      continue;
+    }
+    const std::optional<unsigned> unit = text[i + 1] == 'u' ? hex4(text, i + 2) : std::nullopt;
+    if (!unit) {  // a two-character escape, copied whole
+      mended.append(text.substr(i, 2));
+      ++i;
+      continue;
+    }
+    const std::optional<unsigned> next =
+        i + 8 <= text.size() && text.substr(i + 6, 2) == "\\u" ? hex4(text, i + 8) : std::nullopt;
+    if (is_high_surrogate(*unit) && next && is_low_surrogate(*next)) {
+      mended.append(text.substr(i, 12));
+      i += 11;
+    } else if (is_high_surrogate(*unit) || is_low_surrogate(*unit)) {
+      mended += "\\ufffd";
+      i += 5;
+    } else {
+      mended.append(text.substr(i, 6));
+      i += 5;
+    }
+  }
+  return Json::parse(mended, nullptr, false);
+}
 
 Result<Json> run_command(const Command& command, std::string_view command_id, const Json& args, App& app) {
   try {

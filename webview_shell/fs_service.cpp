@@ -1,13 +1,19 @@
 // File access for the page, limited to the file-system scope. Every path argument is resolved
 // (absolute, normalised, links followed) and checked before use, and the command then works on
-// the resolved path, so what was checked is what is touched.
+// the resolved path, so what was checked is what is touched. Files are written without following
+// a final link, so a link planted after the check cannot redirect the write.
+#include <fcntl.h>
+#include <sys/sendfile.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string_view>
+#include <utility>
 
 #include "internal.hpp"
 #include "webview_shell/services.hpp"
@@ -17,8 +23,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-Result<fs::path> scoped(App& app, const std::string& path) {
-  auto resolved = app.fs_scope().check(path);
+Result<fs::path> scoped(App& app, const std::string& path,
+                        ::context::FinalLink final_link = ::context::FinalLink::follow) {
+  auto resolved = app.fs_scope().check(path, final_link);
   if (!resolved) return fail<fs::path>("forbidden path: " + path);
   return *resolved;
 }
@@ -39,12 +46,46 @@ Result<std::string> read_all(const fs::path& path, const std::string& shown) {
   return data;
 }
 
-Result<bool> write_all(const fs::path& path, const std::string& shown, const std::string& data, bool append) {
-  std::ofstream out(path, std::ios::binary | (append ? std::ios::app : std::ios::trunc));
-  if (!out) return fail<bool>(failure("write", shown));
-  out.write(data.data(), static_cast<std::streamsize>(data.size()));
-  out.close();
-  if (!out) return fail<bool>(failure("write", shown));
+// Closes a descriptor when it goes out of scope.
+struct Descriptor {
+  int fd;
+  ~Descriptor() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+int open_for_writing(const fs::path& path, bool append) {
+  return ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | (append ? O_APPEND : O_TRUNC), 0644);
+}
+
+Result<bool> write_all(const fs::path& path, const std::string& shown, std::string_view data, bool append) {
+  Descriptor out{open_for_writing(path, append)};
+  if (out.fd < 0) return fail<bool>(failure("write", shown));
+  while (!data.empty()) {
+    const ssize_t written = ::write(out.fd, data.data(), data.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0) return fail<bool>(failure("write", shown));
+    data.remove_prefix(static_cast<std::size_t>(written));
+  }
+  if (::close(std::exchange(out.fd, -1)) != 0) return fail<bool>(failure("write", shown));
+  return true;
+}
+
+// Copies in the kernel, so a large file never passes through this process's memory.
+Result<bool> copy_all(const fs::path& from, const fs::path& to, const std::string& shown) {
+  // Opening the target would empty the source first.
+  if (from == to) return fail<bool>(failure("copy", shown, std::make_error_code(std::errc::file_exists)));
+  Descriptor in{::open(from.c_str(), O_RDONLY | O_CLOEXEC)};
+  if (in.fd < 0) return fail<bool>(failure("copy", shown));
+  Descriptor out{open_for_writing(to, false)};
+  if (out.fd < 0) return fail<bool>(failure("copy", shown));
+  for (;;) {
+    const ssize_t sent = ::sendfile(out.fd, in.fd, nullptr, 1 << 30);
+    if (sent < 0 && errno == EINTR) continue;
+    if (sent < 0) return fail<bool>(failure("copy", shown));
+    if (sent == 0) break;
+  }
+  if (::close(std::exchange(out.fd, -1)) != 0) return fail<bool>(failure("copy", shown));
   return true;
 }
 
@@ -168,8 +209,12 @@ Service fs() {
             return Json(fs::exists(p, ignored));
           }),
           on_path("stat", [](const fs::path& p, const PathArgs& a) { return stat_of(p, a, true); }),
-          // The scope check already followed links; lstat reports on what the path names.
-          on_path("lstat", [](const fs::path& p, const PathArgs& a) { return stat_of(p, a, false); }),
+          command<PathArgs>("lstat", parse_path, [](PathArgs a, App& app) -> Result<Json> {
+            // Reports on a final link itself, so the link is checked where it lies, not its target.
+            auto path = scoped(app, a.path, ::context::FinalLink::keep);
+            if (!path) return fail<Json>(path.error());
+            return stat_of(*path, a, false);
+          }),
           on_path("mkdir", [](const fs::path& p, const PathArgs& a) -> Result<Json> {
             std::error_code error;
             if (a.recursive) fs::create_directories(p, error);
@@ -227,9 +272,8 @@ Service fs() {
                        }),
           on_two_paths("copy_file", "fromPath", "toPath",
                        [](const fs::path& from, const fs::path& to, const TwoPaths& a) -> Result<Json> {
-                         std::error_code error;
-                         fs::copy_file(from, to, fs::copy_options::overwrite_existing, error);
-                         if (error) return fail<Json>(failure("copy", a.from, error));
+                         auto copied = copy_all(from, to, a.from);
+                         if (!copied) return fail<Json>(copied.error());
                          return Json();
                        }),
       },

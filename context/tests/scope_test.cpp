@@ -60,6 +60,12 @@ class FsScopeOnDisk : public ::testing::Test {
     fs::create_directory_symlink(root_ / "outside", root_ / "data/escape");
     fs::create_symlink(root_ / "outside/secret.txt", root_ / "data/secret-link");
     fs::create_directory_symlink(root_ / "data", root_ / "data-link");
+    // Links to names that do not exist yet: a write through them would create the target.
+    fs::create_symlink(root_ / "outside/planted.txt", root_ / "data/dangling");
+    fs::create_symlink(root_ / "data/not-yet.txt", root_ / "data/dangling-inside");
+    fs::create_directory_symlink(root_ / "outside/new-dir", root_ / "data/dangling-dir");
+    fs::create_symlink(root_ / "data/loop-b", root_ / "data/loop-a");
+    fs::create_symlink(root_ / "data/loop-a", root_ / "data/loop-b");
     dirs_ = {root_ / "config", root_ / "data", root_ / "data", root_ / "cache", root_ / "data/logs"};
   }
   void TearDown() override { fs::remove_all(root_); }
@@ -90,6 +96,12 @@ TEST_F(FsScopeOnDisk, AllowsOnlyWhatResolvesInsideTheAppDirectories) {
       {at("data/escape/../kelvora.db"), false},     // ".." after a link applies to the link's target
       {at("data-link/kelvora.db"), true},           // a link into the scope resolves inside it
       {at("data/./backups/./x"), true},
+      {at("data/dangling"), false},                 // a link to a missing file is no new name
+      {at("data/dangling-inside"), false},
+      {at("data/dangling-dir/new.txt"), false},     // followed to the missing directory outside
+      {at("data/dangling-dir/a/b"), false},
+      {at("data/missing/../escape/secret.txt"), false},  // links after a missing part still count
+      {at("data/loop-a"), false},
       {"data/kelvora.db", false},                   // relative paths are refused
       {"", false},
       {"/etc/passwd", false},
@@ -102,6 +114,16 @@ TEST_F(FsScopeOnDisk, ReturnsTheResolvedPathThatWasChecked) {
   auto resolved = scope.check(at("data-link/backups/../kelvora.db"));
   ASSERT_TRUE(resolved.has_value());
   EXPECT_EQ(*resolved, fs::canonical(root_ / "data/kelvora.db"));
+}
+
+TEST_F(FsScopeOnDisk, KeepsAFinalLinkWhenAskedToReportOnTheLinkItself) {
+  FsScope scope(context::fs_scope_patterns(), dirs_);
+  for (const char* link : {"data/secret-link", "data/dangling"}) {
+    auto kept = scope.check(at(link), context::FinalLink::keep);
+    ASSERT_TRUE(kept.has_value()) << link;
+    EXPECT_EQ(*kept, fs::canonical(root_ / "data") / fs::path(link).filename());
+  }
+  EXPECT_FALSE(scope.check(at("data/escape/secret.txt"), context::FinalLink::keep)) << "only the last link is kept";
 }
 
 TEST_F(FsScopeOnDisk, PickedPathsJoinTheScope) {

@@ -3,20 +3,7 @@ import Database from "better-sqlite3";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { afterEach, describe, expect, it } from "vitest";
-import { DesktopSession, makeUserDirs, type UserDirs } from "../lib/webdriver";
-
-type Outcome = { ok: true; value: unknown } | { ok: false; error: unknown };
-
-// Calls the host through the injected bridge, the way the front end does.
-function invoke(session: DesktopSession, command: string, args?: object): Promise<Outcome> {
-  return session.executeAsync<Outcome>(
-    `const done = arguments[arguments.length - 1];
-     window.__KELVORA_IPC__.invoke(arguments[0], arguments[1] ?? undefined).then(
-       (value) => done({ ok: true, value }), (error) => done({ ok: false, error }));`,
-    command,
-    args ?? null,
-  );
-}
+import { DesktopSession, makeUserDirs, type Outcome, type UserDirs } from "../lib/webdriver";
 
 async function open(dirs?: UserDirs): Promise<DesktopSession> {
   const session = await DesktopSession.start({ dirs });
@@ -60,7 +47,7 @@ describe("command bridge of the desktop window", () => {
       ["plugin:shell|open", { path: "file:///etc/passwd" }, { ok: false, error: "only http, https, mailto and tel links can be opened" }],
     ];
     for (const [command, args, expected] of cases) {
-      expect(await invoke(session, command, args), command).toEqual(expected);
+      expect(await session.invoke(command, args), command).toEqual(expected);
     }
   });
 
@@ -74,7 +61,7 @@ describe("command bridge of the desktop window", () => {
          .then(done);`,
     );
     expect(forged).toEqual(Array(3).fill("the caller is not allowed to use the command bridge"));
-    expect(await invoke(session, "plugin:app|name")).toEqual({ ok: true, value: "Kelvora" });
+    expect(await session.invoke("plugin:app|name")).toEqual({ ok: true, value: "Kelvora" });
   });
 
   it("reports the window's resize to the page", async () => {
@@ -86,7 +73,7 @@ describe("command bridge of the desktop window", () => {
     );
     const detail = await event;
     expect(detail.event).toBe("window-resized");
-    expect(await invoke(session, "plugin:window|is_maximized")).toEqual({ ok: true, value: true });
+    expect(await session.invoke("plugin:window|is_maximized")).toEqual({ ok: true, value: true });
   });
 
   it("keeps file access inside the application's directories", async () => {
@@ -98,12 +85,12 @@ describe("command bridge of the desktop window", () => {
     symlinkSync(outside, path.join(appData, "escape"));
     session = await open(dirs);
 
-    const resolved = await invoke(session, "plugin:path|resolve_directory", { directory: "appData" });
+    const resolved = await session.invoke("plugin:path|resolve_directory", { directory: "appData" });
     expect(resolved).toEqual({ ok: true, value: appData });
     const inside = path.join(appData, "backups", "note.txt");
-    expect(await invoke(session, "plugin:fs|mkdir", { path: path.dirname(inside), recursive: true })).toEqual({ ok: true, value: null });
-    expect(await invoke(session, "plugin:fs|write_text_file", { path: inside, data: "kept" })).toEqual({ ok: true, value: null });
-    expect(await invoke(session, "plugin:fs|read_text_file", { path: inside })).toEqual({ ok: true, value: "kept" });
+    expect(await session.invoke("plugin:fs|mkdir", { path: path.dirname(inside), recursive: true })).toEqual({ ok: true, value: null });
+    expect(await session.invoke("plugin:fs|write_text_file", { path: inside, data: "kept" })).toEqual({ ok: true, value: null });
+    expect(await session.invoke("plugin:fs|read_text_file", { path: inside })).toEqual({ ok: true, value: "kept" });
 
     for (const refused of [
       path.join(outside, "secret.txt"),
@@ -111,12 +98,12 @@ describe("command bridge of the desktop window", () => {
       path.join(appData, "escape", "secret.txt"),
       "/etc/passwd",
     ]) {
-      expect(await invoke(session, "plugin:fs|read_text_file", { path: refused }), refused).toEqual({
+      expect(await session.invoke("plugin:fs|read_text_file", { path: refused }), refused).toEqual({
         ok: false,
         error: `forbidden path: ${refused}`,
       });
     }
-    expect(await invoke(session, "plugin:fs|write_text_file", { path: path.join(appData, "escape", "new.txt"), data: "x" }))
+    expect(await session.invoke("plugin:fs|write_text_file", { path: path.join(appData, "escape", "new.txt"), data: "x" }))
       .toMatchObject({ ok: false });
   });
 
@@ -167,13 +154,13 @@ describe("command bridge of the desktop window", () => {
     const dirs = makeUserDirs();
     session = await open(dirs);
     const db = "sqlite:bridge-probe.db";
-    expect(await invoke(session, "plugin:sql|load", { db })).toEqual({ ok: true, value: db });
+    expect(await session.invoke("plugin:sql|load", { db })).toEqual({ ok: true, value: db });
     for (const query of [
       "PRAGMA journal_mode=WAL",
       "CREATE TABLE probe (zeta TEXT, alpha INTEGER)",
       "INSERT INTO probe (zeta, alpha) VALUES ('kept', 1)",
     ]) {
-      expect(await invoke(session, "plugin:sql|execute", { db, query, values: [] }), query).toMatchObject({ ok: true });
+      expect(await session.invoke("plugin:sql|execute", { db, query, values: [] }), query).toMatchObject({ ok: true });
     }
     const rows = await session.executeAsync<string>(
       `const done = arguments[arguments.length - 1];
@@ -181,7 +168,7 @@ describe("command bridge of the desktop window", () => {
          .then((rows) => done(JSON.stringify(rows)), (e) => done(String(e)));`,
     );
     expect(rows).toBe('[{"zeta":"kept","alpha":1}]'); // keys in column order
-    expect(await invoke(session, "plugin:sql|select", { db: "sqlite:never.db", query: "SELECT 1", values: [] })).toEqual({
+    expect(await session.invoke("plugin:sql|select", { db: "sqlite:never.db", query: "SELECT 1", values: [] })).toEqual({
       ok: false,
       error: "database sqlite:never.db not loaded",
     });

@@ -51,6 +51,9 @@ export function userDirEnv(dirs: UserDirs): NodeJS.ProcessEnv {
 
 export class WebDriverError extends Error {}
 
+/** A host call's outcome as it crosses WebDriver: no value comes back as null. */
+export type Outcome = { ok: true; value: unknown } | { ok: false; error: unknown };
+
 // A program that refuses automation never answers the session request.
 const SESSION_START_TIMEOUT_MS = 20_000;
 const COMMAND_TIMEOUT_MS = 30_000;
@@ -95,6 +98,17 @@ export class DesktopSession {
   /** Runs `script` with a completion callback as its last argument (`arguments[arguments.length - 1]`). */
   executeAsync<T>(script: string, ...args: unknown[]): Promise<T> {
     return this.command("POST", "/execute/async", { script, args }) as Promise<T>;
+  }
+
+  /** Calls the host through the injected bridge, the way the front end does. */
+  invoke(command: string, args?: object): Promise<Outcome> {
+    return this.executeAsync<Outcome>(
+      `const done = arguments[arguments.length - 1];
+       window.__KELVORA_IPC__.invoke(arguments[0], arguments[1] ?? undefined).then(
+         (value) => done({ ok: true, value }), (error) => done({ ok: false, error }));`,
+      command,
+      args ?? null,
+    );
   }
 
   title(): Promise<string> {

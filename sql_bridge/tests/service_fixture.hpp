@@ -37,7 +37,8 @@ Reply call(SqlService& service, Command command, json args) {
 
 class ServiceTest : public ::testing::Test {
  protected:
-  explicit ServiceTest(PoolLimits limits = {}) : service_(std::make_unique<SqlService>(config_dir(), limits)) {}
+  explicit ServiceTest(PoolLimits limits = {}, AttachPermission may_attach = {})
+      : service_(std::make_unique<SqlService>(config_dir(), limits, std::move(may_attach))) {}
 
   std::filesystem::path config_dir() const { return dir_.path() / "com.brantwell.kelvora"; }
 

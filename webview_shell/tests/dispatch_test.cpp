@@ -116,3 +116,27 @@ TEST(RunCommand, AThrowingCommandRejectsOnlyItsOwnCall) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(BridgeMessage, ALoneSurrogateBecomesTheReplacementCharacter) {
+  const std::string kReplacement = "\xEF\xBF\xBD";
+  const std::pair<const char*, std::string> cases[] = {
+      {R"({"v":"cut \ud83d"})", "cut " + kReplacement},
+      {R"({"v":"\ude00 tail"})", kReplacement + " tail"},
+      {R"({"v":"\ud83d\ud83d\ude00"})", kReplacement + "\xF0\x9F\x98\x80"},  // the second one pairs
+      {R"({"v":"whole \ud83d\ude00"})", "whole \xF0\x9F\x98\x80"},
+      {R"({"v":"\\ud83d"})", "\\ud83d"},  // an escaped backslash, not an escape
+      {R"({"v":"\u00e9\n\ud83d"})", "\xC3\xA9\n" + kReplacement},
+      {R"({"v":"end\ud83d"})", "end" + kReplacement},
+  };
+  for (const auto& [text, expected] : cases) {
+    const Json message = webview_shell::parse_bridge_message(text);
+    ASSERT_TRUE(message.is_object()) << text;
+    EXPECT_EQ(message["v"], expected) << text;
+  }
+  EXPECT_TRUE(webview_shell::parse_bridge_message(R"({"v":"\ud83)").is_discarded());
+  EXPECT_TRUE(webview_shell::parse_bridge_message("junk").is_discarded());
+}
+
+}  // namespace

@@ -3,8 +3,9 @@
 // for the rest of the run.
 //
 // A path is checked only after it is made absolute, normalised and its symbolic links resolved,
-// so neither ".." nor a link can lead out of an allowed directory. The fs service then works on
-// that resolved path, so what was checked is what is opened.
+// so neither ".." nor a link can lead out of an allowed directory. A link whose target is missing
+// is refused rather than taken as a new name. The fs service then works on that resolved path
+// (opening it without following a final link), so what was checked is what is opened.
 //
 // Thread safety: `FsScope` may be used from any thread; additions are serialised by a mutex.
 #pragma once
@@ -36,16 +37,20 @@ std::optional<std::string> expand_placeholders(std::string_view pattern, const A
 // Glob match over "/"-separated paths: "**" any number of whole components, "*" and "?" within one.
 bool glob_matches(std::string_view pattern, std::string_view path);
 
-// Absolute, lexically normal, symbolic links of the existing part resolved. Nothing for a
-// relative or empty path.
-std::optional<std::filesystem::path> resolve_path(std::string_view path);
+// Whether a symbolic link in the final component is resolved (to check its target) or kept (to
+// report on or act on the link itself).
+enum class FinalLink { follow, keep };
+
+// Absolute and normal, every existing symbolic link resolved (the last one only with `follow`).
+// Nothing for a relative or empty path, a loop of links, or a final link whose target is missing.
+std::optional<std::filesystem::path> resolve_path(std::string_view path, FinalLink final_link = FinalLink::follow);
 
 class FsScope {
  public:
   FsScope(const std::vector<std::string_view>& patterns, const AppDirectories& dirs);
 
   // The resolved path when it lies inside the scope; nothing otherwise.
-  std::optional<std::filesystem::path> check(std::string_view path) const;
+  std::optional<std::filesystem::path> check(std::string_view path, FinalLink final_link = FinalLink::follow) const;
 
   // Adds a path the user picked: a file by itself, a directory with everything below it.
   void allow_picked(const std::filesystem::path& path, bool directory);

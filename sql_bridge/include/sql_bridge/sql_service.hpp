@@ -31,6 +31,9 @@ class Pool;
 using Json = nlohmann::ordered_json;
 using Reply = Result<Json>;
 using Completion = std::function<void(Reply)>;
+// Whether statements may attach the database file at `path` (as given in the statement). It
+// is asked from a pool's worker thread. VACUUM INTO reaches it too: SQLite attaches the target.
+using AttachPermission = std::function<bool(const std::string& path)>;
 
 // Limits of each database's one-connection pool. The defaults are the product's; tests shorten
 // the times so that recycling can be observed without waiting minutes.
@@ -44,8 +47,10 @@ struct PoolLimits {
 
 class SqlService {
  public:
-  // `config_dir` is the application's configuration directory (created on first load).
-  explicit SqlService(std::filesystem::path config_dir, PoolLimits limits = {});
+  // `config_dir` is the application's configuration directory (created on first load). Statements
+  // may attach only the files `may_attach` admits (none without it); DETACH and loading
+  // extensions are refused, with SQLite's authorization error.
+  explicit SqlService(std::filesystem::path config_dir, PoolLimits limits = {}, AttachPermission may_attach = {});
   ~SqlService();  // closes every pool
   SqlService(const SqlService&) = delete;
   SqlService& operator=(const SqlService&) = delete;
@@ -68,6 +73,7 @@ class SqlService {
 
   const std::filesystem::path config_dir_;
   const PoolLimits limits_;
+  const AttachPermission may_attach_;
   mutable std::shared_mutex instances_lock_;
   // Keyed by the URL exactly as the caller sent it.
   std::map<std::string, std::shared_ptr<Pool>> instances_;

@@ -37,6 +37,12 @@ class Dispatcher {
 
 std::string not_found_message(std::string_view command_id);
 
+// Parses the JSON text of a bridge message; discarded when it is not JSON. A page string may hold
+// a lone UTF-16 surrogate (an emoji cut in half), which JSON text carries as an escape but UTF-8
+// cannot: each one becomes U+FFFD, the replacement character, so the call still reaches its
+// command.
+Json parse_bridge_message(std::string_view text);
+
 // Runs a routed command. A command that throws rejects only its own call: the failure is reported
 // as a panic through the log facade and the process goes on.
 // An asynchronous command may answer on any thread; `done` is called exactly once either way.

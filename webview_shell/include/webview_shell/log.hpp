@@ -33,8 +33,9 @@ Sink stderr_sink();
 bool enabled(Level level);
 void write(const Record& record);
 
-// A copy of `args` in which the values of secret keys (token, password, pin, code, at any depth)
-// are masked.
+// A copy of `args` fit for a log: at any depth, the values of secret keys (a key name with the
+// word token, password, pin or code in it) are masked, and statement parameters and file
+// contents (keys `values` and `data`) are replaced by their count and types.
 Json redact(const Json& args);
 
 }  // namespace webview_shell::log
