@@ -1,9 +1,9 @@
 "use client";
 
 /**
- * What the cart needs to know about the active store and the signed-in user: the VAT rate, whether
- * selling without stock is allowed, whether the loyalty program is on, how names are shown and
- * whether stock quantities may be seen.
+ * What the till needs to know about the active store and the signed-in user: the VAT rate, whether
+ * selling without stock is allowed, whether the loyalty program is on, how names are shown, what
+ * the payment must carry, the reseller and loyalty rates, and what the user may see and change.
  *
  * The page that hosts the till provides these from the store profile and the user's permissions
  * (`tillSettingsFromStore`); outside a provider the cart runs with the stores table's defaults and
@@ -20,8 +20,26 @@ export interface TillSettings {
   loyaltyProgramEnabled: boolean;
   /** `uppercase_display_enabled` is not 0. */
   uppercaseDisplay: boolean;
+  /** `require_sale_notes` is exactly 1. */
+  requireSaleNotes: boolean;
+  /** `require_payment_account` is exactly 1. */
+  requirePaymentAccount: boolean;
+  /** `markup_sales_enabled` is exactly 1: reseller sales are offered. */
+  markupSalesEnabled: boolean;
+  /** The store's `reseller_commission_percentage`, 0 when unset. */
+  resellerCommissionPercentage: number;
+  /** The store's `loyalty_points_per_currency`; null when unset (the program's default applies). */
+  loyaltyPointsPerCurrency: number | null;
   /** The user holds `view_stock_quantities`. */
   canSeeQuantities: boolean;
+  /** The user holds `override_price`. */
+  canOverridePrice: boolean;
+}
+
+/** What the signed-in user may do at the till, from their permissions. */
+export interface TillPermissions {
+  canSeeQuantities: boolean;
+  canOverridePrice: boolean;
 }
 
 /** The store-row columns the till reads. */
@@ -30,6 +48,11 @@ export interface TillStoreProfile {
   allow_sale_without_stock?: number | null;
   loyalty_program_enabled?: number | null;
   uppercase_display_enabled?: number | null;
+  require_sale_notes?: number | null;
+  require_payment_account?: number | null;
+  markup_sales_enabled?: number | null;
+  reseller_commission_percentage?: number | null;
+  loyalty_points_per_currency?: number | null;
 }
 
 export const DEFAULT_TILL_SETTINGS: TillSettings = {
@@ -37,17 +60,33 @@ export const DEFAULT_TILL_SETTINGS: TillSettings = {
   allowSaleWithoutStock: false,
   loyaltyProgramEnabled: true,
   uppercaseDisplay: true,
+  requireSaleNotes: false,
+  requirePaymentAccount: false,
+  markupSalesEnabled: false,
+  resellerCommissionPercentage: 0,
+  loyaltyPointsPerCurrency: null,
   canSeeQuantities: false,
+  canOverridePrice: false,
 };
 
-export function tillSettingsFromStore(profile: TillStoreProfile | null | undefined, canSeeQuantities: boolean): TillSettings {
-  const vat = Number(profile?.vat_percentage ?? 0);
+const finiteOr = <T,>(value: unknown, fallback: T): number | T => {
+  if (value === null || value === undefined) return fallback;
+  const number = Number(value);
+  return Number.isFinite(number) ? number : fallback;
+};
+
+export function tillSettingsFromStore(profile: TillStoreProfile | null | undefined, permissions: TillPermissions): TillSettings {
   return {
-    vatRate: Number.isFinite(vat) ? vat : 0,
+    vatRate: finiteOr(profile?.vat_percentage, 0),
     allowSaleWithoutStock: Number(profile?.allow_sale_without_stock) === 1,
     loyaltyProgramEnabled: Number(profile?.loyalty_program_enabled ?? 1) !== 0,
     uppercaseDisplay: Number(profile?.uppercase_display_enabled ?? 1) !== 0,
-    canSeeQuantities,
+    requireSaleNotes: Number(profile?.require_sale_notes) === 1,
+    requirePaymentAccount: Number(profile?.require_payment_account) === 1,
+    markupSalesEnabled: Number(profile?.markup_sales_enabled) === 1,
+    resellerCommissionPercentage: finiteOr(profile?.reseller_commission_percentage, 0),
+    loyaltyPointsPerCurrency: finiteOr(profile?.loyalty_points_per_currency, null),
+    ...permissions,
   };
 }
 

@@ -1,0 +1,57 @@
+import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { query } from "@/data/db";
+import { ENGINES, type TestDatabase } from "@/data/testing/test-database";
+import { insert } from "@/data/writes";
+import { closeShop, openShop } from "@/stock/test-fixtures";
+import { dispensePrescriptionRefill, updatePrescriptionStatus } from ".";
+
+const DAY_MS = 86_400_000;
+
+describe.each(ENGINES)("prescription dispensing on the %s engine", (engine) => {
+  let test: TestDatabase | undefined;
+  let rxId: string;
+  beforeEach(async () => {
+    test = await openShop(engine);
+    rxId = await insert("prescriptions", { patient_name: "Ada", status: "ready" });
+  });
+  afterEach(() => closeShop(test));
+
+  const prescription = async () =>
+    (await query<{ status: string; dispensed_at: string | null }>("SELECT status, dispensed_at FROM prescriptions WHERE id = ?", [rxId]))[0];
+  const item = async (id: string) =>
+    (await query<{ refills_used: number; next_refill_date: string | null }>(
+      "SELECT refills_used, next_refill_date FROM prescription_items WHERE id = ?",
+      [id],
+    ))[0];
+
+  it("completes a first dispensing and stamps its time; other statuses leave the time alone", async () => {
+    await updatePrescriptionStatus(rxId, "in_progress");
+    expect(await prescription()).toEqual({ status: "in_progress", dispensed_at: null });
+    await updatePrescriptionStatus(rxId, "completed", { correlationId: "S1" });
+    const done = await prescription();
+    expect(done.status).toBe("completed");
+    expect(Date.now() - Date.parse(done.dispensed_at ?? "")).toBeLessThan(60_000);
+    const audited = await query("SELECT 1 FROM audit_logs WHERE table_name = 'prescriptions' AND correlation_id = 'S1'");
+    expect(audited).toHaveLength(1);
+  });
+
+  it("counts a refill on every live item with refills left, by its own interval, and keeps the status", async () => {
+    const withRefills = await insert("prescription_items", { prescription_id: rxId, product_name: "a", refills_authorized: 2, refills_used: 0, refill_interval_days: 14 });
+    const defaultInterval = await insert("prescription_items", { prescription_id: rxId, product_name: "b", refills_authorized: 1, refills_used: 0, refill_interval_days: 0 });
+    const none = await insert("prescription_items", { prescription_id: rxId, product_name: "c", refills_authorized: 0, refills_used: 0 });
+    const used = await insert("prescription_items", { prescription_id: rxId, product_name: "d", refills_authorized: 1, refills_used: 1 });
+    const deleted = await insert("prescription_items", { prescription_id: rxId, product_name: "e", refills_authorized: 3, refills_used: 0, _deleted: 1 });
+
+    await dispensePrescriptionRefill(rxId, { correlationId: "S2" });
+
+    const daysAhead = async (id: string) => Math.round((Date.parse((await item(id)).next_refill_date ?? "") - Date.now()) / DAY_MS);
+    expect(Number((await item(withRefills)).refills_used)).toBe(1);
+    expect(await daysAhead(withRefills)).toBe(14);
+    expect(Number((await item(defaultInterval)).refills_used)).toBe(1);
+    expect(await daysAhead(defaultInterval)).toBe(30);
+    for (const untouched of [none, deleted]) expect(await item(untouched)).toMatchObject({ next_refill_date: null });
+    expect(Number((await item(used)).refills_used)).toBe(1);
+    expect(Number((await item(deleted)).refills_used)).toBe(0);
+    expect(await prescription()).toMatchObject({ status: "ready", dispensed_at: expect.any(String) });
+  });
+});
