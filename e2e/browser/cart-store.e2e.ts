@@ -1,9 +1,7 @@
-import { rm } from "node:fs/promises";
 import path from "node:path";
-import type { Browser, Page } from "playwright-core";
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { launchChromium } from "../lib/chromium";
-import { startStaticServer, type StaticServer } from "../lib/static-server";
+import type { Page } from "playwright-core";
+import { describe, expect, it } from "vitest";
+import { useServedBrowser } from "../lib/served-browser";
 import { bundleTestPage } from "../lib/test-page";
 
 const STORAGE_KEY = "pos-cart-storage";
@@ -35,26 +33,13 @@ async function savedCart(page: Page) {
 }
 
 describe("the till's cart in the browser", () => {
-  let root: string;
-  let server: StaticServer;
-  let browser: Browser;
-
-  beforeAll(async () => {
-    root = await bundleCartPage();
-    server = await startStaticServer({ root });
-    browser = await launchChromium();
-  });
-  afterAll(async () => {
-    await browser?.close();
-    await server?.close();
-    if (root) await rm(root, { recursive: true, force: true });
-  });
+  const served = useServedBrowser(bundleCartPage);
 
   async function openCart(query: string): Promise<Page> {
-    const page = await (await browser.newContext()).newPage();
+    const page = await (await served.browser.newContext()).newPage();
     const errors: string[] = [];
     page.on("pageerror", (error) => errors.push(error.message));
-    await page.goto(`${server.url}/?${query}`);
+    await page.goto(`${served.url}/?${query}`);
     await page.getByTestId("cart-state").waitFor();
     expect(errors).toEqual([]);
     return page;

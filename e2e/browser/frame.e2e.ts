@@ -1,5 +1,6 @@
 import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
+import { useLoopbackCloud } from "../lib/loopback-cloud";
 import { useServedBrowser } from "../lib/served-browser";
 
 // A stand-in for the desktop host's injected bridge objects, recording every command it is sent.
@@ -58,6 +59,7 @@ describe("application frame in the browser", () => {
 
   it("replaces the frame content with the error screen when a render throws", async () => {
     const page = await served.browser.newPage();
+    await useLoopbackCloud(page, served.url);
     // Make the toast area throw while it renders: its chunk is served with one expression replaced.
     await page.route("**/_next/static/chunks/*.js", async (route) => {
       const response = await route.fetch();

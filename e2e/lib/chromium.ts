@@ -1,6 +1,7 @@
 // Debian's chromium, found on PATH (or $KELVORA_CHROMIUM), driven through playwright-core.
 import { execFileSync } from "node:child_process";
 import { chromium, type Browser } from "playwright-core";
+import type { OffMachineGuard } from "./off-machine-guard";
 
 export function chromiumPath(): string {
   if (process.env.KELVORA_CHROMIUM) return process.env.KELVORA_CHROMIUM;
@@ -11,12 +12,20 @@ export function chromiumPath(): string {
   }
 }
 
-export function launchChromium(): Promise<Browser> {
+/** Chromium's own update and account checks, which no flag turns off in every build. */
+export const CHROMIUM_OWN_SERVICES = ["update.googleapis.com", "accounts.google.com", "content-autofill.googleapis.com"];
+
+/**
+ * Launches headless chromium with every request for an address off loopback sent to `guard`, which
+ * refuses it (chromium itself keeps loopback direct).
+ */
+export function launchChromium(guard: OffMachineGuard): Promise<Browser> {
   return chromium.launch({
     executablePath: chromiumPath(),
     headless: true,
     // The machines have no network beyond the package registries: keep chromium from calling out.
     args: [
+      `--proxy-server=http://${guard.address}`,
       "--disable-gpu",
       "--disable-quic",
       "--no-first-run",

@@ -1,28 +1,36 @@
 // The usual set-up of a browser test file: pages served on loopback and headless chromium.
 import type { Browser } from "playwright-core";
-import { afterAll, beforeAll } from "vitest";
-import { launchChromium } from "./chromium";
+import { afterAll, afterEach, beforeAll } from "vitest";
+import { CHROMIUM_OWN_SERVICES, launchChromium } from "./chromium";
+import { startOffMachineGuard, type OffMachineGuard } from "./off-machine-guard";
 import { startStaticServer, type StaticServer } from "./static-server";
 
 export interface ServedBrowser {
   /** Base address of the served pages, without a trailing slash. */
   readonly url: string;
   readonly browser: Browser;
+  /** The refusing proxy every off-loopback request of the browser goes to. */
+  readonly guard: OffMachineGuard;
 }
 
 /**
  * Serves `root` (the product's export when none is given; a test page's folder otherwise) and
- * launches chromium before the file's tests, and closes both after them.
+ * launches chromium before the file's tests, and closes both after them. A test whose pages asked for
+ * an address off this machine fails after it, naming the address.
  */
 export function useServedBrowser(root?: () => Promise<string>): ServedBrowser {
   let server: StaticServer | undefined;
   let browser: Browser | undefined;
+  let guard: OffMachineGuard | undefined;
   beforeAll(async () => {
     server = await startStaticServer(root ? { root: await root() } : {});
-    browser = await launchChromium();
+    guard = await startOffMachineGuard({ ownServices: CHROMIUM_OWN_SERVICES });
+    browser = await launchChromium(guard);
   });
+  afterEach(() => guard?.assertStayedOnMachine());
   afterAll(async () => {
     await browser?.close();
+    await guard?.close();
     await server?.close();
   });
   const started = <T>(value: T | undefined): T => {
@@ -35,6 +43,9 @@ export function useServedBrowser(root?: () => Promise<string>): ServedBrowser {
     },
     get browser() {
       return started(browser);
+    },
+    get guard() {
+      return started(guard);
     },
   };
 }
