@@ -1,5 +1,6 @@
 import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
+import { readKeyval } from "../lib/keyval-store";
 import { useServedBrowser } from "../lib/served-browser";
 
 // The browser build's database: SQLite compiled for the browser, its image kept in IndexedDB.
@@ -11,19 +12,10 @@ describe("local database in the browser", () => {
     await page.waitForFunction(() => typeof (window as { diagnoseLegacySchema?: unknown }).diagnoseLegacySchema === "function");
   }
 
-  const savedImageSize = (page: Page) =>
-    page.evaluate(
-      () =>
-        new Promise<number | null>((resolve, reject) => {
-          const request = indexedDB.open("keyval-store");
-          request.onerror = () => reject(request.error);
-          request.onsuccess = () => {
-            const read = request.result.transaction("keyval").objectStore("keyval").get("kelvora_db");
-            read.onsuccess = () => resolve(read.result ? (read.result as Uint8Array).byteLength : null);
-            read.onerror = () => reject(read.error);
-          };
-        }),
-    );
+  const savedImageSize = async (page: Page) => {
+    const image = await readKeyval(page, "kelvora_db");
+    return Array.isArray(image) ? image.length : null;
+  };
 
   it("creates the schema on first use, saves its image and opens it again after a reload", async () => {
     const context = await served.browser.newContext();

@@ -1,5 +1,6 @@
 import type { BrowserContext, Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
+import { readKeyval, writeKeyval } from "../lib/keyval-store";
 import { useServedBrowser } from "../lib/served-browser";
 import { bundleWriterPage } from "./writer-page/bundle";
 
@@ -37,21 +38,6 @@ describe("writer role between tabs", () => {
       const rows = await window.kelvora.db.query<{ n: number }>("SELECT n FROM probe ORDER BY n");
       return rows.map((row) => row.n);
     });
-  const readKey = (page: Page, key: string) =>
-    page.evaluate(
-      (name) =>
-        new Promise<number[] | null>((resolve, reject) => {
-          const request = indexedDB.open("keyval-store");
-          request.onerror = () => reject(request.error);
-          request.onsuccess = () => {
-            const read = request.result.transaction("keyval").objectStore("keyval").get(name);
-            read.onsuccess = () => resolve(read.result ? Array.from(read.result as Uint8Array) : null);
-            read.onerror = () => reject(read.error);
-          };
-        }),
-      key,
-    );
-
   it("keeps the second tab read-only and moves the writer on hand-over, close and force", async () => {
     context = await served.browser.newContext();
     const first = await openTab();
@@ -87,24 +73,11 @@ describe("writer role between tabs", () => {
     expect(await probeValues(third)).toEqual([1, 2, 3]);
 
     // A writer that missed the hand-over (another tab claimed the role meanwhile) never saves.
-    const image = await readKey(third, "kelvora_db");
-    await third.evaluate(
-      () =>
-        new Promise<void>((resolve, reject) => {
-          const request = indexedDB.open("keyval-store");
-          request.onsuccess = () => {
-            const tx = request.result.transaction("keyval", "readwrite");
-            const store = tx.objectStore("keyval");
-            const read = store.get("kelvora_db_writer_fence");
-            read.onsuccess = () => store.put((read.result as number) + 1, "kelvora_db_writer_fence");
-            tx.oncomplete = () => resolve();
-            tx.onerror = () => reject(tx.error);
-          };
-        }),
-    );
+    const image = await readKeyval(third, "kelvora_db");
+    await writeKeyval(third, "kelvora_db_writer_fence", 1, { add: true });
     expect(await insert(third, 4)).toBe("ok");
     expect(await isWriter(third)).toBe(false);
-    expect(await readKey(third, "kelvora_db")).toEqual(image);
+    expect(await readKeyval(third, "kelvora_db")).toEqual(image);
     await context.close();
   });
 
@@ -122,30 +95,18 @@ describe("writer role between tabs", () => {
     expect(await probeValues(page)).toEqual([1, 2, 3]);
 
     const garbage = Array.from(new TextEncoder().encode("not a database image"));
-    await page.evaluate(
-      (bytes) =>
-        new Promise<void>((resolve, reject) => {
-          const request = indexedDB.open("keyval-store");
-          request.onsuccess = () => {
-            const tx = request.result.transaction("keyval", "readwrite");
-            tx.objectStore("keyval").put(Uint8Array.from(bytes), "kelvora_db");
-            tx.oncomplete = () => resolve();
-            tx.onerror = () => reject(tx.error);
-          };
-        }),
-      garbage,
-    );
+    await writeKeyval(page, "kelvora_db", garbage);
     const messages: string[] = [];
     page.on("console", (message) => messages.push(message.text()));
     await page.reload();
     await page.waitForFunction(() => window.kelvora !== undefined);
     expect(await page.evaluate(() => window.kelvora.ready)).toBe("open");
     expect(messages.some((text) => text.includes("[DB] Failed to load saved data, starting fresh"))).toBe(true);
-    expect(await readKey(page, "kelvora_db_pre_reset_backup")).toEqual(garbage);
+    expect(await readKeyval(page, "kelvora_db_pre_reset_backup")).toEqual(garbage);
     expect(await probeValues(page)).toEqual([]);
     // The empty database is saved over the unreadable one only after the copy exists.
-    const saved = await readKey(page, "kelvora_db");
-    expect(saved).not.toEqual(garbage);
+    const saved = await readKeyval(page, "kelvora_db");
+    expect(Array.isArray(saved) && new TextDecoder().decode(Uint8Array.from(saved.slice(0, 16)))).toBe("SQLite format 3\0");
     await context.close();
   });
 });
