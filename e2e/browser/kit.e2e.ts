@@ -297,6 +297,10 @@ describe("interface kit in chromium", () => {
     await long.hover();
     await page.getByRole("tooltip").waitFor();
     expect(await page.getByRole("tooltip").textContent()).toBe("paracetamol 500mg caplets extra strength (box of 100)");
+    // With upper case off, the stored lower-case name shows with every word capitalised.
+    const capitalised = page.getByTestId("capitalised-name").locator("[data-slot=product-name]");
+    expect(await capitalised.evaluate((node) => getComputedStyle(node).textTransform)).toBe("capitalize");
+    expect(await capitalised.innerText()).toBe("Panadol Extra");
   });
 
   it("fades the scroll area's edges only while content lies beyond them", async () => {

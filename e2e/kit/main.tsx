@@ -33,6 +33,7 @@ import {
   Label,
   MetricCard,
   ProductName,
+  ProductNameCaseContext,
   Progress,
   ScrollFade,
   ResponsiveModal,
@@ -320,6 +321,11 @@ function Showcase() {
         </div>
         <div className="w-32" data-testid="short-name">
           <ProductName name="zinc" />
+        </div>
+        <div className="w-48" data-testid="capitalised-name">
+          <ProductNameCaseContext.Provider value={false}>
+            <ProductName name="panadol extra" />
+          </ProductNameCaseContext.Provider>
         </div>
       </div>
       <Alert>

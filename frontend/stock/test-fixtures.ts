@@ -33,13 +33,14 @@ export interface BatchSpec {
   expiry?: string | null;
   cost?: number;
   createdAt?: string;
+  batchNumber?: string | null;
 }
 
 /** A batch of the product holding `units`, its quantity set by its inbound movement. */
 export async function receiveBatch(productId: string, spec: BatchSpec): Promise<string> {
   const batchId = await insert("stock_batches", {
     product_id: productId,
-    batch_number: `LOT-${Math.random().toString(36).slice(2, 8)}`,
+    batch_number: spec.batchNumber !== undefined ? spec.batchNumber : `LOT-${Math.random().toString(36).slice(2, 8)}`,
     expiry_date: spec.expiry ?? null,
     quantity: 0,
     cost_price: spec.cost ?? 100,

@@ -6,7 +6,8 @@ import { Tooltip, TooltipContent, TooltipTrigger } from "./tooltip";
 
 /**
  * Whether product names are shown in upper case. Names are shown that way unless the store turns
- * it off; the store context provides the store's choice.
+ * it off, and then with every word capitalised (names are stored lower-case); the store context
+ * provides the store's choice.
  */
 export const ProductNameCaseContext = createContext(true);
 
@@ -37,12 +38,12 @@ export function ProductName({ name, className, tooltipSuffix }: ProductNameProps
   return (
     <Tooltip delayDuration={250} open={cut ? undefined : false}>
       <TooltipTrigger asChild>
-        <span ref={text} data-slot="product-name" data-cut={cut || undefined} className={cn("block min-w-0 truncate", upperCase && "uppercase", className)}>
+        <span ref={text} data-slot="product-name" data-cut={cut || undefined} className={cn("block min-w-0 truncate", upperCase ? "uppercase" : "capitalize", className)}>
           {name}
         </span>
       </TooltipTrigger>
       <TooltipContent>
-        <span className={upperCase ? "uppercase" : undefined}>{name}</span>
+        <span className={upperCase ? "uppercase" : "capitalize"}>{name}</span>
         {tooltipSuffix}
       </TooltipContent>
     </Tooltip>

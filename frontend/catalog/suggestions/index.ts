@@ -1,0 +1,2 @@
+export * from "./form-suggestions";
+export * from "./cached-suggestions";
