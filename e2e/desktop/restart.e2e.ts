@@ -1,18 +1,6 @@
-import { spawnSync } from "node:child_process";
 import { afterEach, describe, expect, it } from "vitest";
+import { singleInstanceOwner as owner, until } from "../lib/single-instance";
 import { DesktopSession } from "../lib/webdriver";
-
-const BUS_NAME = "com.brantwell.kelvora.SingleInstance";
-
-// The process that owns the single-instance name, or null.
-function owner(): number | null {
-  const out = spawnSync("gdbus", [
-    "call", "--session", "--dest", "org.freedesktop.DBus", "--object-path", "/org/freedesktop/DBus",
-    "--method", "org.freedesktop.DBus.GetConnectionUnixProcessID", BUS_NAME,
-  ], { encoding: "utf8" });
-  const match = /\(uint32 (\d+),\)/.exec(out.stdout);
-  return match ? Number(match[1]) : null;
-}
 
 function alive(pid: number): boolean {
   try {
@@ -20,16 +8,6 @@ function alive(pid: number): boolean {
     return true;
   } catch {
     return false;
-  }
-}
-
-async function until<T>(probe: () => T | null | undefined | false, what: string, timeoutMs = 20_000): Promise<T> {
-  const deadline = Date.now() + timeoutMs;
-  for (;;) {
-    const value = probe();
-    if (value) return value;
-    if (Date.now() > deadline) throw new Error(`timed out waiting until ${what}`);
-    await new Promise((resolve) => setTimeout(resolve, 100));
   }
 }
 

@@ -5,14 +5,6 @@ import { DesktopSession } from "../lib/webdriver";
 const ready =
   "return document.readyState === 'complete' && document.querySelector('.desktop-titlebar button[aria-label=Close]') !== null";
 
-function invoke(session: DesktopSession, command: string): Promise<unknown> {
-  return session.executeAsync(
-    `const done = arguments[arguments.length - 1];
-     window.__KELVORA_IPC__.invoke(arguments[0]).then(done, (error) => done({ error: String(error) }));`,
-    command,
-  );
-}
-
 function xdotool(...args: string[]): void {
   execFileSync("xdotool", args);
 }
@@ -39,13 +31,13 @@ describe("title bar of the desktop window", () => {
       for (const detail of [1, 2]) bar.dispatchEvent(new MouseEvent('mousedown', { bubbles: true, button: 0, detail, clientX: 400, clientY: 20 }));
     `);
     await session.waitFor("return document.querySelector('.desktop-titlebar [data-icon=restore]') !== null");
-    expect(await invoke(session, "plugin:window|is_maximized")).toBe(true);
+    expect(await session.invokeValue("plugin:window|is_maximized")).toBe(true);
   });
 
   it("drags the window by the bar", async () => {
     session = await DesktopSession.start();
     await session.waitFor(ready);
-    const before = (await invoke(session, "plugin:window|outer_position")) as { x: number; y: number };
+    const before = await session.invokeValue<{ x: number; y: number }>("plugin:window|outer_position");
     xdotool("mousemove", String(before.x + 400), String(before.y + 20));
     xdotool("mousedown", "1");
     for (let step = 1; step <= 10; step++) xdotool("mousemove", String(before.x + 400 + step * 12), String(before.y + 20 + step * 8));
@@ -60,11 +52,7 @@ describe("title bar of the desktop window", () => {
     await session.waitFor(ready);
     // Clicked after this call returns: the window may be gone before the driver could answer.
     await session.execute("setTimeout(() => document.querySelector('.desktop-titlebar button[aria-label=Close]').click(), 50)");
-    await expect(async () => {
-      for (;;) {
-        await session!.execute("return 1");
-        await new Promise((resolve) => setTimeout(resolve, 200));
-      }
-    }).rejects.toThrow();
+    // The program ends by itself, and cleanly.
+    expect(await session.exitStatus()).toBe(0);
   });
 });

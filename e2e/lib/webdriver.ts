@@ -1,14 +1,17 @@
 // A small W3C WebDriver client for WebKitWebDriver, which starts and drives the real desktop program
 // (the development build: release builds refuse automation).
 import { spawn, spawnSync, type ChildProcess } from "node:child_process";
-import { mkdtempSync } from "node:fs";
+import { mkdtempSync, readFileSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import path from "node:path";
+import { startOffMachineGuard, type OffMachineGuard } from "./off-machine-guard";
 
 export const BUILD_DIR = path.resolve(import.meta.dirname, "../../build");
 export const DEV_PROGRAM = path.join(BUILD_DIR, "kelvora-dev");
 export const RELEASE_PROGRAM = path.join(BUILD_DIR, "kelvora");
+// Runs the program and writes its exit status to a file, since the driver, not the test, starts it.
+const EXIT_RECORDER = path.join(import.meta.dirname, "record-exit.sh");
 
 async function freePort(): Promise<number> {
   return new Promise((resolve, reject) => {
@@ -39,9 +42,12 @@ export function makeUserDirs(): UserDirs {
   };
 }
 
-export function userDirEnv(dirs: UserDirs): NodeJS.ProcessEnv {
+export function userDirEnv(dirs: UserDirs, guard?: OffMachineGuard): NodeJS.ProcessEnv {
+  // The program's network stack sends every request off loopback to the refusing proxy.
+  const proxy = guard ? { http_proxy: `http://${guard.address}`, https_proxy: `http://${guard.address}`, no_proxy: "127.0.0.1,localhost,::1" } : {};
   return {
     ...process.env,
+    ...proxy,
     HOME: dirs.home,
     XDG_CONFIG_HOME: dirs.config,
     XDG_DATA_HOME: dirs.data,
@@ -50,6 +56,9 @@ export function userDirEnv(dirs: UserDirs): NodeJS.ProcessEnv {
 }
 
 export class WebDriverError extends Error {}
+
+/** The program ran but never let the driver in, as release builds do. */
+export class AutomationRefused extends WebDriverError {}
 
 /** A host call's outcome as it crosses WebDriver: no value comes back as null. */
 export type Outcome = { ok: true; value: unknown } | { ok: false; error: unknown };
@@ -62,27 +71,34 @@ export class DesktopSession {
   private constructor(
     private readonly driver: ChildProcess,
     private readonly base: string,
+    private readonly guard: OffMachineGuard,
+    private readonly exitFile: string,
     readonly id: string,
   ) {}
 
   static async start(options: { program?: string; dirs?: UserDirs; args?: string[] } = {}): Promise<DesktopSession> {
     const port = await freePort();
     const dirs = options.dirs ?? makeUserDirs();
-    const driver = spawn("WebKitWebDriver", [`--port=${port}`], { env: userDirEnv(dirs), stdio: "ignore" });
+    const guard = await startOffMachineGuard();
+    const exitFile = path.join(mkdtempSync(path.join(tmpdir(), "kelvora-exit-")), "status");
+    const driver = spawn("WebKitWebDriver", [`--port=${port}`], { env: userDirEnv(dirs, guard), stdio: "ignore" });
     const base = `http://127.0.0.1:${port}`;
     try {
       await waitForDriver(base);
+      const program = options.program ?? DEV_PROGRAM;
       const created = await request(base, "POST", "/session", SESSION_START_TIMEOUT_MS, {
         capabilities: {
           alwaysMatch: {
-            "webkitgtk:browserOptions": { binary: options.program ?? DEV_PROGRAM, args: options.args ?? [] },
+            "webkitgtk:browserOptions": { binary: EXIT_RECORDER, args: [exitFile, program, ...(options.args ?? [])] },
           },
         },
       });
-      return new DesktopSession(driver, base, (created as { sessionId: string }).sessionId);
+      return new DesktopSession(driver, base, guard, exitFile, (created as { sessionId: string }).sessionId);
     } catch (error) {
       stopDriver(driver);
-      throw error;
+      await guard.close();
+      const unanswered = error instanceof DOMException && error.name === "TimeoutError";
+      throw unanswered ? new AutomationRefused(`${options.program ?? DEV_PROGRAM} did not answer the session request`) : error;
     }
   }
 
@@ -111,6 +127,29 @@ export class DesktopSession {
     );
   }
 
+  /** The value of a host command that must succeed. */
+  async invokeValue<T>(command: string, args?: object): Promise<T> {
+    const outcome = await this.invoke(command, args);
+    if (!outcome.ok) throw new WebDriverError(`${command} failed: ${JSON.stringify(outcome.error)}`);
+    return outcome.value as T;
+  }
+
+  /** Waits for the program to end by itself and answers its exit status. */
+  async exitStatus(timeoutMs = 20_000): Promise<number> {
+    const deadline = Date.now() + timeoutMs;
+    for (;;) {
+      let written = "";
+      try {
+        written = readFileSync(this.exitFile, "utf8").trim();
+      } catch {
+        // not ended yet
+      }
+      if (written !== "") return Number(written);
+      if (Date.now() > deadline) throw new WebDriverError("the program did not end");
+      await new Promise((resolve) => setTimeout(resolve, 100));
+    }
+  }
+
   title(): Promise<string> {
     return this.command("GET", "/title") as Promise<string>;
   }
@@ -129,7 +168,10 @@ export class DesktopSession {
     }
   }
 
-  /** Ends the session (the program's window closes) and stops the driver and the program. */
+  /**
+   * Ends the session (the program's window closes) and stops the driver and the program. Throws,
+   * naming the addresses, when the program asked for anything off this machine.
+   */
   async close(): Promise<void> {
     try {
       await this.command("DELETE", "");
@@ -137,7 +179,9 @@ export class DesktopSession {
       // The program may quit before the driver answers; the session is over either way.
     } finally {
       stopDriver(this.driver);
+      await this.guard.close();
     }
+    this.guard.assertStayedOnMachine();
   }
 }
 
