@@ -4,6 +4,7 @@ import type { Page } from "playwright-core";
 import { afterEach, describe, expect, it } from "vitest";
 import { computeColors, dropOklchRules, expectedPalette, THEMES } from "../kit/colors";
 import { buildKitPage } from "../kit/build";
+import { expectNoSeriousA11yViolations } from "../lib/a11y";
 import { useServedBrowser } from "../lib/served-browser";
 
 const SCREENSHOT_DIR = path.resolve(import.meta.dirname, "../../test-results/kit");
@@ -222,7 +223,7 @@ describe("interface kit in chromium", () => {
       expect(await reported("date-value")).toBe("2025-03-15");
 
       await page.getByRole("button", { name: "Open calendar" }).click();
-      await page.getByRole("button", { name: /March 20th, 2025/ }).click();
+      await page.getByRole("button", { name: /20 March 2025/ }).click();
       await page.getByRole("grid").waitFor({ state: "detached" });
       expect(await field.inputValue()).toBe("20/03/2025");
       expect(await reported("date-value")).toBe("2025-03-20");
@@ -313,6 +314,10 @@ describe("interface kit in chromium", () => {
       ]);
     expect(await edges()).toEqual(["false", "true"]);
     const viewport = area.locator("[data-slot=scroll-area]");
+    // Only text inside: the area itself takes the focus so the keyboard can scroll it. A table
+    // with buttons in it adds no stop of its own.
+    expect(await viewport.getAttribute("tabindex")).toBe("0");
+    expect(await page.getByTestId("table").locator("[data-slot=table-container]").getAttribute("tabindex")).toBeNull();
     await viewport.evaluate((node) => node.scrollTo(0, 40));
     await expect.poll(edges).toEqual(["true", "true"]);
     await viewport.evaluate((node) => node.scrollTo(0, node.scrollHeight));
@@ -381,6 +386,57 @@ describe("interface kit in chromium", () => {
       await page.getByRole("dialog").getByRole("button", { name: "Delete" }).click();
       await page.getByRole("dialog").waitFor({ state: "detached" });
       expect(await reported("confirm-outcome")).toBe("deleted");
+    });
+  });
+
+  describe("accessibility", () => {
+    const setLook = (theme: string, mode: string) =>
+      page.evaluate(
+        ([name, look]) => {
+          document.documentElement.className = name === "default" ? look : `${look} theme-${name}`;
+        },
+        [theme, mode],
+      );
+
+    it("has no serious violation in any theme, light or dark, in either colour notation", async () => {
+      await openKit();
+      // The active filter pill shows its texts on a tint of the theme's colour.
+      await page.getByRole("button", { name: "Stock: All" }).click();
+      await page.getByRole("menuitemradio", { name: "Low Stock" }).click();
+      await page.getByRole("button", { name: "Clear Stock filter" }).waitFor();
+      for (const notation of ["OKLCH", "hexadecimal"]) {
+        if (notation === "hexadecimal") expect(await page.evaluate(dropOklchRules)).toBeGreaterThan(0);
+        for (const theme of Object.keys(THEMES)) {
+          for (const mode of ["light", "dark"]) {
+            await setLook(theme, mode);
+            await expectNoSeriousA11yViolations(page, `kit page, ${mode}, theme ${theme}, ${notation} colours`);
+          }
+        }
+      }
+    });
+
+    it("has no serious violation with its overlays open", async () => {
+      await openKit();
+      const overlays: [string, () => Promise<unknown>][] = [
+        ["dialog", () => page.getByRole("button", { name: "Open dialog" }).click()],
+        ["sheet", () => page.getByRole("button", { name: "Open sheet" }).click()],
+        ["select", () => page.getByRole("combobox", { name: "Fruit" }).click()],
+        ["combobox", () => page.locator("[data-slot=combobox-trigger]").click()],
+        ["date picker", () => page.getByRole("button", { name: "Open calendar" }).click()],
+        ["date range picker", () => page.getByRole("button", { name: "Select date range" }).click()],
+        ["PIN confirmation", () => page.getByRole("button", { name: "Delete product" }).click()],
+        ["filter menu", () => page.getByRole("button", { name: "Stock: All" }).click()],
+      ];
+      for (const [name, open] of overlays) {
+        await open();
+        await page.locator("[data-state=open]").last().waitFor();
+        for (const mode of ["light", "dark"]) {
+          await setLook("default", mode);
+          await expectNoSeriousA11yViolations(page, `kit page, ${mode}, ${name} open`);
+        }
+        await page.keyboard.press("Escape");
+        await expect.poll(() => page.locator("[role=dialog], [role=listbox], [role=grid], [role=menu]").count()).toBe(0);
+      }
     });
   });
 

@@ -179,8 +179,8 @@ function Pickers() {
           <Reported id="searchable-committed" value={committed} />
         </div>
         <div className="flex flex-col gap-1">
-          <Label>Category</Label>
-          <Combobox options={["Syrups", "Tablets", "Creams"]} value={combo} onChange={setCombo} />
+          <Label htmlFor="category">Category</Label>
+          <Combobox id="category" options={["Syrups", "Tablets", "Creams"]} value={combo} onChange={setCombo} />
           <Reported id="combobox-value" value={combo} />
         </div>
         <div className="flex flex-col gap-1">
@@ -340,7 +340,7 @@ function Showcase() {
             <CardDescription>Card description</CardDescription>
           </CardHeader>
           <CardContent className="flex flex-col gap-2">
-            <Progress value={60} />
+            <Progress label="Stock counted" value={60} />
             <Skeleton className="h-4 w-2/3" />
           </CardContent>
         </Card>

@@ -36,9 +36,27 @@ async function a11yViolations(page: Page): Promise<Result[]> {
       await new Promise((resolve) => requestAnimationFrame(resolve));
     }
     const axe = (window as unknown as { axe: { run(context: Document, options: unknown): Promise<AxeResults> } }).axe;
-    return axe.run(document, runOptions);
+    const results = await axe.run(document, runOptions);
+    // axe excuses focusable content hidden behind an open modal dialog, but not behind an open
+    // select list or menu, which hide the rest of the page (marking it data-aria-hidden) and hold
+    // the focus in the same way: that content cannot be reached until the list closes.
+    const popup = document.activeElement?.closest('[role="listbox"], [role="menu"]');
+    const heldByPopup = popup && !popup.closest("[data-aria-hidden]");
+    return results.violations
+      .map((violation) =>
+        violation.id === "aria-hidden-focus" && heldByPopup
+          ? {
+              ...violation,
+              nodes: violation.nodes.filter((node) => {
+                const element = document.querySelector(String(node.target[0]));
+                return !element?.hasAttribute("data-aria-hidden");
+              }),
+            }
+          : violation,
+      )
+      .filter((violation) => violation.nodes.length > 0);
   }, options);
-  return results.violations;
+  return results;
 }
 
 /** One line per failing rule, then one per element: its selector and what to fix. */

@@ -2,7 +2,8 @@
 
 import { ChevronDownIcon, ChevronLeftIcon, ChevronRightIcon } from "lucide-react";
 import type { ComponentProps } from "react";
-import { DayPicker, getDefaultClassNames } from "react-day-picker";
+import { format } from "date-fns";
+import { DayPicker, getDefaultClassNames, type Modifiers } from "react-day-picker";
 import { cn } from "../format/cn";
 import { buttonVariants } from "./button";
 
@@ -10,7 +11,23 @@ import { buttonVariants } from "./button";
  * A month grid for single dates or ranges. Days outside the month are shown; the caption is a
  * label or month and year drop-downs (months by short name); days are ghost icon buttons.
  */
-export function Calendar({ className, classNames, showOutsideDays = true, captionLayout = "label", formatters, ...props }: ComponentProps<typeof DayPicker>) {
+/**
+ * A day's name for screen readers and speech input: it starts with the number the button shows
+ * ("Sunday, 29 November 2026"), as the shown text must be part of the name.
+ */
+function labelDayButton(date: Date, modifiers: Modifiers): string {
+  return `${modifiers.today ? "Today, " : ""}${format(date, "EEEE, d MMMM yyyy")}${modifiers.selected ? ", selected" : ""}`;
+}
+
+export function Calendar({
+  className,
+  classNames,
+  showOutsideDays = true,
+  captionLayout = "label",
+  formatters,
+  labels,
+  ...props
+}: ComponentProps<typeof DayPicker>) {
   const defaults = getDefaultClassNames();
   return (
     <DayPicker
@@ -19,6 +36,7 @@ export function Calendar({ className, classNames, showOutsideDays = true, captio
       captionLayout={captionLayout}
       className={cn("bg-background p-3 [--cell-size:2.25rem]", className)}
       formatters={{ formatMonthDropdown: (date) => date.toLocaleString("en-US", { month: "short" }), ...formatters }}
+      labels={{ labelDayButton, ...labels }}
       classNames={{
         root: cn("w-fit", defaults.root),
         months: cn("relative flex flex-col gap-4 md:flex-row", defaults.months),

@@ -15,6 +15,10 @@ export interface ComboboxProps {
   emptyText?: string;
   disabled?: boolean;
   className?: string;
+  /** The trigger's id, so that a `<Label htmlFor>` of the field names it. */
+  id?: string;
+  "aria-label"?: string;
+  "aria-labelledby"?: string;
 }
 
 /** Pick one option from a searchable list; picking the chosen option again clears it. */
@@ -26,15 +30,23 @@ export function Combobox({
   emptyText = "No option found.",
   disabled,
   className,
+  id,
+  "aria-label": ariaLabel,
+  "aria-labelledby": ariaLabelledBy,
 }: ComboboxProps) {
   const [open, setOpen] = useState(false);
+  // A combobox is not named by the value it shows: without a label of its field, the placeholder names it.
+  const label = ariaLabel ?? (id || ariaLabelledBy ? undefined : placeholder);
   return (
     <Popover open={open} onOpenChange={setOpen}>
       <PopoverTrigger asChild>
         <Button
           variant="outline"
+          id={id}
           role="combobox"
           aria-expanded={open}
+          aria-label={label}
+          aria-labelledby={ariaLabelledBy}
           disabled={disabled}
           data-slot="combobox-trigger"
           className={cn("w-full justify-between font-normal", !value && "text-muted-foreground", className)}

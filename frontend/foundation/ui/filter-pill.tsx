@@ -38,7 +38,8 @@ export function FilterPill({ label, value, onValueChange, options, allValue = "a
     >
       <DropdownMenu>
         <DropdownMenuTrigger className="inline-flex h-full items-center gap-1 rounded-full px-3 outline-none focus-visible:ring-[3px] focus-visible:ring-ring/50">
-          <span className="text-muted-foreground">{label}:</span>
+          {/* Muted grey is too faint on the tint of an active pill, which keeps its own colour. */}
+          <span className={filtered ? undefined : "text-muted-foreground"}>{label}:</span>
           <span className="font-medium">{chosen}</span>
           <ChevronDownIcon className="size-3.5 opacity-60" />
         </DropdownMenuTrigger>

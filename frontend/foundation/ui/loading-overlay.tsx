@@ -1,6 +1,7 @@
 "use client";
 
 import { Loader2Icon } from "lucide-react";
+import { Progress } from "./progress";
 
 export interface LoadingOverlayProps {
   message?: string;
@@ -21,9 +22,7 @@ export function LoadingOverlay({ message = "Working...", progress, onCancel }: L
     >
       <Loader2Icon className="size-14 animate-spin text-primary" aria-hidden />
       {percent !== undefined && (
-        <div data-slot="loading-overlay-progress" className="h-2 w-56 overflow-hidden rounded-full bg-primary/20">
-          <div className="h-full bg-primary transition-[width]" style={{ width: `${percent}%` }} />
-        </div>
+        <Progress data-slot="loading-overlay-progress" label={message} value={percent} className="w-56" />
       )}
       <p className="text-sm font-medium">
         {percent === undefined ? message : `${message} (${Math.round(percent)}%)`}

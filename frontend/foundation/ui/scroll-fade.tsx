@@ -2,6 +2,7 @@
 
 import { useCallback, useLayoutEffect, useRef, useState, type ReactNode } from "react";
 import { cn } from "../format/cn";
+import { useScrollAreaTabIndex } from "./use-scroll-area-tab-index";
 
 /** How far the content must be scrolled past an edge before that edge fades. */
 const FADE_THRESHOLD_PX = 4;
@@ -18,6 +19,7 @@ function EdgeFadeArea({ axis, children, className, viewportClassName }: ScrollFa
   const viewport = useRef<HTMLDivElement>(null);
   const content = useRef<HTMLDivElement>(null);
   const [edges, setEdges] = useState({ start: false, end: false });
+  const tabIndex = useScrollAreaTabIndex(viewport);
 
   const measure = useCallback(() => {
     const area = viewport.current;
@@ -44,7 +46,12 @@ function EdgeFadeArea({ axis, children, className, viewportClassName }: ScrollFa
         ref={viewport}
         data-slot="scroll-area"
         onScroll={measure}
-        className={cn("h-full", vertical ? "overflow-y-auto" : "overflow-x-auto", viewportClassName)}
+        tabIndex={tabIndex}
+        className={cn(
+          "h-full rounded-[inherit] outline-none focus-visible:ring-[3px] focus-visible:ring-ring/50",
+          vertical ? "overflow-y-auto" : "overflow-x-auto",
+          viewportClassName,
+        )}
       >
         <div ref={content} className={vertical ? undefined : "w-max min-w-full"}>
           {children}

@@ -1,10 +1,20 @@
-import type { ComponentProps } from "react";
+"use client";
+
+import { useRef, type ComponentProps } from "react";
 import { cn } from "../format/cn";
+import { useScrollAreaTabIndex } from "./use-scroll-area-tab-index";
 
 /** A table inside a container that scrolls sideways when the columns do not fit. */
 export function Table({ className, ...props }: ComponentProps<"table">) {
+  const container = useRef<HTMLDivElement>(null);
+  const tabIndex = useScrollAreaTabIndex(container);
   return (
-    <div data-slot="table-container" className="relative w-full overflow-x-auto">
+    <div
+      ref={container}
+      data-slot="table-container"
+      tabIndex={tabIndex}
+      className="relative w-full overflow-x-auto outline-none focus-visible:ring-[3px] focus-visible:ring-ring/50"
+    >
       <table data-slot="table" className={cn("w-full caption-bottom text-sm", className)} {...props} />
     </div>
   );
