@@ -8,7 +8,8 @@ export default defineConfig({
     include: ["frontend/**/*.test.{ts,tsx}", "devcloud/**/*.test.ts", "context/**/*.test.ts"],
     exclude: ["**/node_modules/**", "frontend/out/**", "frontend/.next/**"],
     environment: "node",
-    setupFiles: ["frontend/testing/offline-network.ts"],
+    reporters: ["default", path.resolve(import.meta.dirname, "scripts/lib/vitest-report.ts")],
+    setupFiles: ["frontend/testing/offline-network.ts", "frontend/testing/dom-waits.ts"],
     testTimeout: 20_000,
   },
 });

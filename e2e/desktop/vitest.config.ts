@@ -1,3 +1,4 @@
+import path from "node:path";
 import { defineConfig } from "vitest/config";
 
 // Desktop end to end: the real program in a real window. Each file gets its own display and
@@ -7,6 +8,7 @@ export default defineConfig({
   test: {
     include: ["e2e/desktop/**/*.e2e.ts"],
     environment: "node",
+    reporters: ["default", path.resolve(import.meta.dirname, "../../scripts/lib/vitest-report.ts")],
     setupFiles: ["e2e/lib/private-desktop.ts"],
     // Each file in its own process: the display and bus it sets in the environment are its own.
     pool: "forks",

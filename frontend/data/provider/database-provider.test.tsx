@@ -110,12 +110,14 @@ describe("DatabaseProvider", () => {
     test = createTestDatabase("browser");
     test.persistence.writer = false;
     const lock = scriptedWriterTab(false);
-    renderProvider(lock.source);
+    const step = vi.fn(() => Promise.resolve());
+    renderProvider(lock.source, { steps: [["probe", step]] });
 
     expect(await screen.findByText("ready=true readOnly=true desktop=false")).toBeTruthy();
     expect(screen.getByText(/Read-only tab: Kelvora is already open elsewhere\./)).toBeTruthy();
-    // A read-only tab leaves the writes that follow the open to the writer.
-    await new Promise((resolve) => setTimeout(resolve, 50));
+    // A read-only tab leaves the writes that follow the open to the writer: the steps, which start
+    // (all at once) in the same turn that makes the provider ready, did not start.
+    expect(step).not.toHaveBeenCalled();
     expect(test.readOnlyWritesBlocked).toBe(0);
     expect(localStorage.getItem(STORAGE_KEYS.orphanRequeueMarker)).toBeNull();
 
@@ -135,6 +137,7 @@ describe("DatabaseProvider", () => {
     expect(screen.getByText("ready=true readOnly=false desktop=false")).toBeTruthy();
     expect(screen.queryByText(/Read-only tab/)).toBeNull();
     await waitFor(() => expect(localStorage.getItem(STORAGE_KEYS.orphanRequeueMarker)).not.toBeNull());
+    expect(step).toHaveBeenCalledTimes(1);
 
     act(() => lock.becomeWriter(false));
     act(() => lock.failPromotion());
