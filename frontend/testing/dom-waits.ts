@@ -1,5 +1,5 @@
-import { configure } from "@testing-library/react";
+// findBy… and waitFor wait on conditions; on a loaded machine (every test file at once) a condition
+// can take longer than the library's one second to come true, so they wait up to ten.
+import { configure } from "@testing-library/dom";
 
-// Screens under test wait on real SQLite and real timers; on a machine busy with other builds a
-// `findBy…` can need more than the library's default second before its condition holds.
 configure({ asyncUtilTimeout: 10_000 });
