@@ -7,6 +7,7 @@ import { roundMoney } from "@/foundation/money";
 import {
   SPOT_SOURCED_ID_SUFFIX,
   lineProductId,
+  type AddToCartOptions,
   type CartLine,
   type CartProduct,
   type SourcingPaymentSource,
@@ -196,4 +197,26 @@ export function spotSourcingResult(
       ? { split: true, shelfQuantity: figures.shelfQuantity, spotQuantity: figures.spotQuantity }
       : null,
   };
+}
+
+/** What the checkout screen lends the sourcing dialog to add a product not yet in the cart. */
+export interface SpotSourceTarget {
+  addToCart(product: CartProduct, options: AddToCartOptions): void;
+  searchText: string;
+  setSearchText(text: string): void;
+}
+
+/**
+ * Adds a product not yet in the cart as a spot-sourced line of the whole requested quantity at the
+ * dialog's price, then clears a search text that is not blank.
+ */
+export function handleSpotSourceConfirm(
+  product: CartProduct,
+  config: SpotSourcingConfig,
+  quantity: number,
+  price: number,
+  target: SpotSourceTarget,
+): void {
+  target.addToCart(product, { ...config, quantity, sellingPrice: price });
+  if (target.searchText.trim() !== "") target.setSearchText("");
 }
