@@ -1,15 +1,13 @@
 // Builds the test-only kit page into a temporary folder: the kit's components mounted by
 // main.tsx, bundled with esbuild, and the application's style sheet run through Tailwind with
 // the fonts copied beside it. Nothing here is part of the product export.
-import { mkdtempSync, readFileSync, writeFileSync } from "node:fs";
+import { mkdtempSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { build } from "esbuild";
-import postcss from "postcss";
-import tailwind from "@tailwindcss/postcss";
+import { buildStyleSheet } from "../lib/test-page";
 
 const KIT_DIR = import.meta.dirname;
-const REPO_ROOT = path.resolve(KIT_DIR, "../..");
 
 const PAGE = `<!doctype html>
 <html lang="en" class="light">
@@ -29,11 +27,6 @@ const PAGE = `<!doctype html>
 /** Returns the folder that holds index.html, kit.js, kit.css and the font files. */
 export async function buildKitPage(): Promise<string> {
   const outDir = mkdtempSync(path.join(tmpdir(), "kelvora-kit-"));
-  const cssSource = path.join(KIT_DIR, "kit.css");
-  const tailwindOutput = await postcss([tailwind({ base: REPO_ROOT })]).process(readFileSync(cssSource, "utf8"), {
-    from: cssSource,
-    to: path.join(outDir, "kit.css"),
-  });
   await Promise.all([
     build({
       entryPoints: [path.join(KIT_DIR, "main.tsx")],
@@ -46,14 +39,7 @@ export async function buildKitPage(): Promise<string> {
       define: { "process.env.NODE_ENV": '"development"' },
       logLevel: "error",
     }),
-    build({
-      stdin: { contents: tailwindOutput.css, resolveDir: KIT_DIR, loader: "css", sourcefile: "kit.css" },
-      outfile: path.join(outDir, "kit.css"),
-      bundle: true,
-      loader: { ".woff2": "file", ".woff": "file" },
-      assetNames: "fonts/[name]-[hash]",
-      logLevel: "error",
-    }),
+    buildStyleSheet(path.join(KIT_DIR, "kit.css"), path.join(outDir, "kit.css")),
   ]);
   writeFileSync(path.join(outDir, "index.html"), PAGE);
   return outDir;

@@ -12,8 +12,16 @@ export function chromiumPath(): string {
   }
 }
 
-/** Chromium's own update and account checks, which no flag turns off in every build. */
-export const CHROMIUM_OWN_SERVICES = ["update.googleapis.com", "accounts.google.com", "content-autofill.googleapis.com"];
+/**
+ * Chromium's own update and account checks, which no flag turns off in every build, and its
+ * spell-check dictionary download, which typing into a text field can start.
+ */
+export const CHROMIUM_OWN_SERVICES = [
+  "update.googleapis.com",
+  "accounts.google.com",
+  "content-autofill.googleapis.com",
+  "redirector.gvt1.com",
+];
 
 /**
  * Launches headless chromium with every request for an address off loopback sent to `guard`, which

@@ -5,6 +5,7 @@
  * for. Shown only with lines in the cart and reseller sales enabled for the store; when the store
  * turns them off, a reseller sale in progress is switched off.
  */
+import { Check } from "lucide-react";
 import { forwardRef, useEffect } from "react";
 import { Button, Label, Switch } from "@/foundation/ui";
 import { cn } from "@/foundation/format/cn";
@@ -48,10 +49,12 @@ export const ResellerSalePicker = forwardRef<HTMLDivElement, ResellerSalePickerP
               key={choice.type}
               type="button"
               size="sm"
-              variant={markupType === choice.type ? "default" : "outline"}
+              variant="outline"
+              className={cn(markupType === choice.type && "border-primary font-semibold ring-1 ring-primary")}
               aria-pressed={markupType === choice.type}
               onClick={() => setMarkupType(choice.type)}
             >
+              {markupType === choice.type && <Check aria-hidden="true" />}
               {choice.label}
             </Button>
           ))}
