@@ -1,10 +1,15 @@
 // The device's identity as the cloud sees it: a stable id, created once, and a readable label.
+import { APP_VERSION, BUILD_SHA } from "../foundation/build/constants";
 import { isDesktopHost } from "../foundation/host/bridge";
 import { readRaw, writeRaw } from "../foundation/storage/browser-storage";
 import { STORAGE_KEYS } from "../foundation/storage/keys";
+import { getStoredActiveStoreId, getStoredUser } from "../foundation/storage/named-keys";
+
+const ID_ALPHABET = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 
 function newDeviceId(): string {
-  return `KLV-${Math.random().toString(36).slice(2, 11).toUpperCase()}`;
+  const random = crypto.getRandomValues(new Uint8Array(9));
+  return `KLV-${Array.from(random, (byte) => ID_ALPHABET[byte % ID_ALPHABET.length]).join("")}`;
 }
 
 /** The id stored under `kelvo_device_id`, created on first call and never changed. */
@@ -43,4 +48,22 @@ export function getDeviceLabel(): string {
   const os = firstMatch(agent, OPERATING_SYSTEMS, "an unknown OS");
   if (isDesktopHost()) return `Desktop App (${os})`;
   return `${firstMatch(agent, BROWSERS, "a browser")} on ${os}`;
+}
+
+/**
+ * The headers that tell the cloud which till, build and signed-in user a call comes from.
+ * `X-Store-Id` is the given store, else the stored active store; it and `X-Acting-User-Id` are
+ * left out when there is none.
+ */
+export function deviceHeaders(storeId?: string | null): Record<string, string> {
+  const headers: Record<string, string> = {};
+  const store = storeId || getStoredActiveStoreId();
+  if (store) headers["X-Store-Id"] = store;
+  headers["X-Device-Id"] = getDeviceId();
+  headers["X-Device-Label"] = getDeviceLabel();
+  headers["X-App-Version"] = APP_VERSION;
+  headers["X-Build-Sha"] = BUILD_SHA;
+  const userId = getStoredUser<{ id?: unknown }>()?.id;
+  if ((typeof userId === "string" && userId !== "") || typeof userId === "number") headers["X-Acting-User-Id"] = String(userId);
+  return headers;
 }

@@ -8,7 +8,8 @@
 import { awaitSettledTransactions, isInTransaction, query, transaction } from "../../data/db";
 import { insert, update } from "../../data/writes";
 import { getDeviceId, getDeviceLabel } from "../../sync/device-identity";
-import { getBaseURL, getToken } from "../../sync/cloud-address";
+import { getBaseURL } from "../../sync/cloud-address";
+import { getToken } from "../../sync/token-store";
 import { BUILD_SHA, SYSTEM_EMAIL, isDevelopment } from "../build/constants";
 import { isDesktopHost } from "../host/bridge";
 import { readJson, removeKey, writeJson } from "../storage/browser-storage";
