@@ -64,8 +64,10 @@ install_npm_packages() {
 # the npm lock file and the Next.js, PostCSS and TypeScript settings. The generated folders and files
 # (the export, Next's cache, next-env.d.ts, build info) and the tests are left out, so a build that
 # changes only them leaves the export current; a source added, removed or touched makes it stale.
+# The build settings (NEXT_PUBLIC_KELVORA_* variables) count too.
 frontend_sources_digest() {
   {
+    env | grep '^NEXT_PUBLIC_KELVORA_' | LC_ALL=C sort || true
     find frontend \( -path frontend/out -o -path frontend/.next \) -prune -o -type f \
       -not -name 'next-env.d.ts' -not -name '*.tsbuildinfo' -not -name '*.test.ts' -not -name '*.test.tsx' \
       -printf '%p %s %T@\n' | LC_ALL=C sort

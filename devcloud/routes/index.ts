@@ -1,0 +1,9 @@
+// The stand-in's one route table: every endpoint under /api/v1. A new area adds its module here.
+import type { Route } from "../routing";
+import { accountRoutes } from "./account";
+import { dashboardRoutes } from "./dashboard";
+import { serviceRoutes } from "./service";
+import { sessionRoutes } from "./sessions";
+import { storeRoutes } from "./stores";
+
+export const ROUTES: readonly Route[] = [...accountRoutes, ...sessionRoutes, ...storeRoutes, ...dashboardRoutes, ...serviceRoutes];
