@@ -1,4 +1,35 @@
-// The one-connection pool; the thread rules are written down at the top of sql_service.cpp.
+// The one-connection pool of one database.
+//
+// Thread safety
+// -------------
+// submit() may be called from any thread, several at once, and never waits: it only appends the
+// command, in arrival order, to the bounded command queue of `PoolLimits::command_queue` (50)
+// commands, or, while that is full, to the arrivals behind it, which enter the queue as it
+// drains. The main thread of the program sends statements, so it must never block here.
+//
+// The connection is opened without SQLite's own mutex and used only by the worker thread, which
+// runs the queued commands one at a time in arrival order; BEGIN, the statements of a
+// transaction and COMMIT sent as separate commands therefore share the connection. A command that
+// has not reached the connection within `acquire_timeout` (30 s) of being sent fails with the
+// pool time-out text and is not run: the worker checks before it runs one, and the reply thread
+// fails overdue commands still waiting (queued or arriving) at their deadline.
+//
+// Completions run in statement order, except that a statement failed before it ran (timed out,
+// or the pool closed) is answered when that is decided, even while an earlier one still runs. A select longer than `PoolLimits::row_queue` (50) rows
+// streams its rows to the reply thread through a bounded queue of that many rows (when it is full
+// the worker waits), and the reply thread assembles the result and runs the completion. Every
+// other answer is given by the worker itself when the reply thread has nothing left to deliver,
+// which saves a thread hand-off per statement, and otherwise queued behind what it has.
+// Completions must therefore be quick, and must not call back into the pool synchronously:
+// close() and stop() join both threads.
+//
+// The worker closes the connection after `idle_timeout` without statements and replaces it when
+// it is older than `max_lifetime`, but never while a transaction is open on it (that would roll
+// the transaction back); recycling waits for the transaction to end.
+//
+// stop() may come from any thread while a statement runs: it raises the rules' stop flag, which
+// the connection's progress handler reads, so the running statement ends with SQLite's
+// interrupted error within a few thousand steps instead of holding up the program's exit.
 #include "pool.hpp"
 
 #include <exception>
@@ -27,6 +58,13 @@ Pool::~Pool() { stop_and_join(false); }
 
 void Pool::close() { stop_and_join(true); }
 
+void Pool::stop() {
+  // Set before the lifecycle lock: a close() of the page may hold it while it waits for the very
+  // statement this interrupts.
+  rules_->stopping = true;
+  stop_and_join(true);
+}
+
 void Pool::stop_and_join(bool fail_waiting_commands) {
   std::lock_guard lifecycle(lifecycle_);
   if (joined_) return;
@@ -35,7 +73,6 @@ void Pool::stop_and_join(bool fail_waiting_commands) {
     accepting_ = false;
     if (fail_waiting_commands) fail_waiting(lock, errors::pool_closed());
     work_ready_.notify_all();
-    queue_space_.notify_all();
     deliveries_ready_.notify_all();
   }
   worker_.join();
@@ -51,39 +88,32 @@ void Pool::submit(Kind kind, std::string query, Json values, Completion done) {
     done(was_crashed ? errors::worker_crashed() : errors::pool_closed());
     return;
   }
-  const Clock::time_point deadline = Clock::now() + limits_.acquire_timeout;
-  const std::uint64_t ticket = next_ticket_++;
-  const bool admitted = queue_space_.wait_until(lock, deadline, [&] {
-    return !accepting_ || crashed_ || (ticket == admitted_ticket_ && waiting_.size() < limits_.command_queue);
-  });
-  if (!admitted || !accepting_ || crashed_) {
-    if (ticket == admitted_ticket_) {
-      admit_next();
-    } else {
-      abandoned_tickets_.insert(ticket);
-    }
-    const bool was_crashed = crashed_;
-    const bool was_closed = !accepting_;
-    lock.unlock();
-    done(was_crashed ? errors::worker_crashed() : was_closed ? errors::pool_closed() : errors::pool_timed_out());
-    return;
-  }
-  admit_next();
-  waiting_.push_back(Command{kind, std::move(query), std::move(values), std::move(done), deadline});
-  work_ready_.notify_one();
+  arriving_.push_back(Command{kind, std::move(query), std::move(values), std::move(done), Clock::now() + limits_.acquire_timeout});
+  admit_arrivals(lock);
 }
 
-void Pool::admit_next() {
-  ++admitted_ticket_;
-  while (abandoned_tickets_.erase(admitted_ticket_) > 0) ++admitted_ticket_;
-  queue_space_.notify_all();
+void Pool::admit_arrivals(std::unique_lock<std::mutex>&) {
+  const bool was_empty = waiting_.empty();
+  while (!arriving_.empty() && waiting_.size() < limits_.command_queue) {
+    waiting_.push_back(std::move(arriving_.front()));
+    arriving_.pop_front();
+  }
+  if (was_empty && !waiting_.empty()) work_ready_.notify_one();
 }
 
 void Pool::fail_waiting(std::unique_lock<std::mutex>&, const Error& error) {
-  for (Command& command : waiting_) deliveries_.emplace_back(Answer{std::move(command.done), error});
-  waiting_.clear();
-  queue_space_.notify_all();
+  for (std::deque<Command>* commands : {&waiting_, &arriving_}) {
+    for (Command& command : *commands) deliveries_.emplace_back(Answer{std::move(command.done), error});
+    commands->clear();
+  }
   deliveries_ready_.notify_one();
+}
+
+void Pool::expire_overdue(std::unique_lock<std::mutex>&, std::deque<Command>& commands, Clock::time_point now) {
+  while (!commands.empty() && commands.front().deadline <= now) {
+    deliveries_.emplace_back(Answer{std::move(commands.front().done), errors::pool_timed_out()});
+    commands.pop_front();
+  }
 }
 
 void Pool::work() {
@@ -107,7 +137,7 @@ void Pool::work() {
     }
     Command command = std::move(waiting_.front());
     waiting_.pop_front();
-    queue_space_.notify_all();
+    admit_arrivals(lock);
     lock.unlock();
     try {
       if (Clock::now() > command.deadline) {
@@ -129,7 +159,6 @@ void Pool::work() {
   connection_.reset();
   lock.lock();
   worker_finished_ = true;
-  queue_space_.notify_all();
   deliveries_ready_.notify_one();
 }
 
@@ -203,12 +232,11 @@ void Pool::reply() {
   std::deque<Delivery> batch;
   std::unique_lock lock(mutex_);
   for (;;) {
+    // Arrivals were all sent after what is queued, so the queue's front falls due first.
     const Clock::time_point now = Clock::now();
-    while (!waiting_.empty() && waiting_.front().deadline <= now) {
-      deliveries_.emplace_back(Answer{std::move(waiting_.front().done), errors::pool_timed_out()});
-      waiting_.pop_front();
-      queue_space_.notify_all();
-    }
+    expire_overdue(lock, waiting_, now);
+    if (waiting_.empty()) expire_overdue(lock, arriving_, now);
+    admit_arrivals(lock);
     if (!deliveries_.empty()) {
       batch.swap(deliveries_);
       rows_queued_ = 0;
@@ -234,10 +262,12 @@ void Pool::reply() {
     if (worker_finished_) break;
     // Whatever is sent while this thread sleeps falls due after it wakes, so senders never
     // need to wake it to move its alarm earlier.
-    if (waiting_.empty()) {
-      deliveries_ready_.wait_for(lock, limits_.acquire_timeout);
-    } else {
+    if (!waiting_.empty()) {
       deliveries_ready_.wait_until(lock, waiting_.front().deadline);
+    } else if (!arriving_.empty()) {
+      deliveries_ready_.wait_until(lock, arriving_.front().deadline);
+    } else {
+      deliveries_ready_.wait_for(lock, limits_.acquire_timeout);
     }
   }
 }

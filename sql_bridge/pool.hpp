@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
-#include <set>
 #include <string>
 #include <thread>
 #include <variant>
@@ -31,14 +30,16 @@ class Pool {
   Pool(const Pool&) = delete;
   Pool& operator=(const Pool&) = delete;
 
-  // Queues one statement text. `done` runs on the reply thread, or at once on the calling
-  // thread when the pool is closed. Blocks the caller only while the command queue is full,
-  // and then for at most the acquire time-out.
+  // Queues one statement text and returns at once, whether or not the command queue has room.
+  // `done` runs on a pool thread, or at once on the calling thread when the pool is closed.
   void submit(Kind kind, std::string query, Json values, Completion done);
 
   // Fails every statement still waiting, lets the running one finish and shuts the connection;
   // returns once it has shut. Later statements fail with the closed-pool text.
   void close();
+  // As close(), but the running statement is interrupted (it fails with SQLite's interrupted
+  // error) instead of awaited: for the program's exit, which must not wait on a long query.
+  void stop();
 
  private:
   using Clock = std::chrono::steady_clock;
@@ -77,7 +78,9 @@ class Pool {
   // order holds), else queues the answer behind what it has.
   void answer(Completion done, Reply reply);
   void fail_waiting(std::unique_lock<std::mutex>&, const Error& error);
-  void admit_next();
+  // Moves arrivals into the command queue while it has room.
+  void admit_arrivals(std::unique_lock<std::mutex>&);
+  void expire_overdue(std::unique_lock<std::mutex>&, std::deque<Command>& commands, Clock::time_point now);
   void stop_and_join(bool fail_waiting);
 
   const std::filesystem::path file_;
@@ -88,15 +91,12 @@ class Pool {
 
   std::mutex mutex_;  // guards everything below
   std::condition_variable work_ready_;
-  std::condition_variable queue_space_;
   std::condition_variable deliveries_ready_;
   std::condition_variable row_space_;
-  std::deque<Command> waiting_;
-  // Callers blocked on a full queue enter it in ticket order; tickets of callers that gave up
-  // are skipped.
-  std::uint64_t next_ticket_ = 0;
-  std::uint64_t admitted_ticket_ = 0;
-  std::set<std::uint64_t> abandoned_tickets_;
+  std::deque<Command> waiting_;  // the command queue, at most `command_queue` long
+  // Commands sent while the queue was full, in arrival order; they enter it as it drains. Kept
+  // apart so that sending never waits for room.
+  std::deque<Command> arriving_;
   std::deque<Delivery> deliveries_;
   std::size_t rows_queued_ = 0;
   bool replying_ = false;  // the reply thread is running completions of a batch

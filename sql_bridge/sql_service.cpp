@@ -5,27 +5,8 @@
 // Commands may arrive on any thread, several at once. The registry (URL -> pool) sits behind a
 // read-write lock: statements and close take it shared just long enough to find their pool,
 // load takes it exclusively only to put a new pool in place. A pool that load replaces (or
-// the service drops) finishes the statements already queued on it before it goes away.
-//
-// Each pool owns exactly one SQLite connection, opened without SQLite's own mutex because only
-// the pool's worker thread ever uses it after opening. Statements reach the worker through a
-// bounded queue of `PoolLimits::command_queue` (50) commands and run one at a time in arrival
-// order; BEGIN, the statements of a transaction and COMMIT sent as separate commands therefore
-// share the connection. When the queue is full a caller blocks, admitted in arrival order; a
-// statement that has not reached the connection within `acquire_timeout` (30 s) of being sent
-// fails with the pool time-out text and is not run.
-//
-// Completions run in statement order. A select longer than `PoolLimits::row_queue` (50) rows
-// streams its rows to the pool's reply thread through a bounded queue of that many rows (when it
-// is full the worker waits), and the reply thread assembles the result and runs the completion.
-// Every other answer is given by the worker itself when the reply thread has nothing left to
-// deliver, which saves a thread hand-off per statement, and otherwise queued behind what it
-// has. Completions must therefore be quick, and must not call back into the service
-// synchronously: close() joins both threads.
-//
-// The worker closes the connection after `idle_timeout` without statements and replaces it when
-// it is older than `max_lifetime`, but never while a transaction is open on it (that would roll
-// the transaction back); recycling waits for the transaction to end.
+// the service drops) finishes the statements already queued on it before it goes away. How a
+// pool queues and runs statements, and on which threads it answers, is written down in pool.cpp.
 #include "sql_bridge/sql_service.hpp"
 
 #include <mutex>
@@ -121,7 +102,7 @@ void SqlService::close_all() {
     std::shared_lock lock(instances_lock_);
     for (const auto& [url, pool] : instances_) pools.push_back(pool);
   }
-  for (const auto& pool : pools) pool->close();
+  for (const auto& pool : pools) pool->stop();
 }
 
 }  // namespace sql_bridge

@@ -6,9 +6,13 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <future>
 #include <iterator>
+#include <thread>
 
 #include "gobject.hpp"
 #include "internal.hpp"
@@ -30,6 +34,9 @@ std::vector<std::string> own_command_line() {
 }
 
 namespace {
+
+// How long the exit waits for host commands still running once the exit handlers are done.
+constexpr std::chrono::milliseconds kCallsAtExitLimit{1000};
 
 void start_new_copy() {
   std::vector<std::string> args = own_command_line();
@@ -63,32 +70,29 @@ class AppImpl final : public App {
 
   Window* window(std::string_view label) override { return label == kMainWindow && !closed_ ? main_.get() : nullptr; }
 
-  void run_on_main(std::function<void()> work) override {
-    if (g_main_context_is_owner(g_main_context_default())) {
+  void run_on_main_and_wait(std::function<void()> work) override {
+    if (std::this_thread::get_id() == main_thread_) {
       work();
       return;
     }
-    struct Job {
-      std::function<void()> work;
-      std::promise<void> done;
-    };
-    Job job{std::move(work), {}};
-    std::future<void> done = job.done.get_future();
-    g_main_context_invoke(
-        nullptr,
-        [](gpointer data) -> gboolean {
-          auto* j = static_cast<Job*>(data);
-          // A failure belongs to the waiting command, not to the main loop.
-          try {
-            j->work();
-            j->done.set_value();
-          } catch (...) {
-            j->done.set_exception(std::current_exception());
-          }
-          return G_SOURCE_REMOVE;
-        },
-        &job);
-    done.get();
+    // The promise travels with the work: if the loop ends first, the work is dropped and the
+    // broken promise wakes this thread.
+    std::promise<void> ran;
+    std::future<void> done = ran.get_future();
+    main_queue_.post([work = std::move(work), ran = std::make_shared<std::promise<void>>(std::move(ran))] {
+      // A failure belongs to the waiting command, not to the main loop.
+      try {
+        work();
+        ran->set_value();
+      } catch (...) {
+        ran->set_exception(std::current_exception());
+      }
+    });
+    try {
+      done.get();
+    } catch (const std::future_error&) {
+      throw MainLoopEnded();
+    }
   }
 
   void emit(std::string_view event, const Json& payload) override {
@@ -97,11 +101,12 @@ class AppImpl final : public App {
 
   void exit(bool restart) override {
     if (restart) restart_ = true;
-    g_main_context_invoke(nullptr, [](gpointer) -> gboolean {
+    main_queue_.post([] {
       if (gtk_main_level() > 0) gtk_main_quit();
-      return G_SOURCE_REMOVE;
-    }, nullptr);
+    });
   }
+
+  const MainThreadQueue& main_queue() const { return main_queue_; }
 
   void open_window(WebKitWebContext* web_context, Bridge& bridge) {
     bridge_ = &bridge;
@@ -123,6 +128,8 @@ class AppImpl final : public App {
   bool restart_requested() const { return restart_; }
 
  private:
+  const std::thread::id main_thread_ = std::this_thread::get_id();
+  const MainThreadQueue main_queue_;
   const ::context::AppContext& context_;
   ::context::AppDirectories dirs_;
   ::context::FsScope scope_;
@@ -204,7 +211,7 @@ Result<int> Builder::run(const ::context::AppContext& context, const ShellOption
   const bool automated = options.development && g_getenv("WEBKIT_INSPECTOR_SERVER") != nullptr;
   auto web_context = g::adopt(create_web_context(app.directories(), automated));
   register_app_scheme(web_context.get(), context);
-  Bridge bridge(app, dispatcher);
+  Bridge bridge(app, dispatcher, app.main_queue());
   if (automated) g_signal_connect(web_context.get(), "automation-started", G_CALLBACK(on_automation_started), &bridge);
 
   app.open_window(web_context.get(), bridge);
@@ -226,9 +233,20 @@ Result<int> Builder::run(const ::context::AppContext& context, const ShellOption
   g_source_remove(on_term);
   g_source_remove(on_int);
 
+  // From here on nothing runs on the main loop: commands waiting for it fail, late answers are
+  // dropped. The exit handlers then end the running statements and give the bus name back.
+  app.main_queue().close();
   app.close_window();
   run_exit_handlers();
   if (app.restart_requested()) start_new_copy();
+  // A command still running would outlive the services and the application it uses. None should
+  // be left once the pools are closed; one that is (a file still being copied) ends with the
+  // process rather than touch what is freed.
+  if (!bridge.wait_for_calls(kCallsAtExitLimit)) {
+    KELVORA_LOG(log::Level::warn, "webview_shell", "host commands were still running at exit");
+    std::fflush(nullptr);
+    std::_Exit(0);
+  }
   return 0;
 }
 

@@ -4,7 +4,9 @@
 // Threads: messages arrive on the main thread. App commands answer there at once, and so do
 // asynchronous commands that start quickly (they hand their work to their own thread); other
 // host-service commands run as GTask jobs on GLib's worker pool. Replies go out from the main
-// thread.
+// thread only, through the main-thread queue; once the main loop has ended they are dropped.
+// Calls in flight are counted so that the program can wait for them before it frees what they
+// use.
 // A command that throws rejects its own call and is reported as a panic; the process goes on.
 #include <glib.h>
 
@@ -22,9 +24,13 @@ namespace {
 
 // Injected into the top frame of application pages before any of their scripts run. The token
 // lives only in this closure: a frame or window without this script cannot forge a call.
+// WebKit gives a popup the content of its opener's content manager whatever manager its view
+// was made with, so the script itself leaves windows opened by `window.open` without a bridge:
+// only window `main`, which nothing opened, gets one.
 std::string bridge_script(const std::string& token) {
   return R"JS((function () {
   "use strict";
+  if (window.opener !== null) return;
   var handler = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers[")JS" +
          std::string(kMessageHandler) + R"JS("];
   if (!handler) return;
@@ -89,23 +95,24 @@ struct PendingCall {
   Json args;
   g::Object<JSCContext> js;
   WebKitScriptMessageReply* reply;
+  MainThreadQueue main_queue;
+  std::shared_ptr<CallsInFlight> in_flight;
   Result<Json> outcome = fail<Json>("command did not run");
 };
 
-// Replies on the main thread, then frees the call.
-gboolean reply_on_main(gpointer data) {
-  auto* call = static_cast<PendingCall*>(data);
-  send(call->reply, call->js.get(), call->outcome);
-  webkit_script_message_reply_unref(call->reply);
-  delete call;
-  return G_SOURCE_REMOVE;
-}
-
-// Starts the command; its answer is sent from the main thread whichever thread gives it.
+// Starts the command; its answer is sent from the main thread whichever thread gives it. An
+// answer that comes after the main loop has ended is dropped with its call, which is then left
+// alone: freeing it would call WebKit off the main thread, and the process is ending.
 void start(PendingCall* call) {
   start_command(*call->command, call->id, std::move(call->args), *call->app, [call](Result<Json> outcome) {
     call->outcome = std::move(outcome);
-    g_main_context_invoke(nullptr, reply_on_main, call);
+    const std::shared_ptr<CallsInFlight> in_flight = call->in_flight;
+    call->main_queue.post([call] {
+      send(call->reply, call->js.get(), call->outcome);
+      webkit_script_message_reply_unref(call->reply);
+      delete call;
+    });
+    in_flight->finished();
   });
 }
 
@@ -116,8 +123,28 @@ void run_in_worker(GTask* task, gpointer, gpointer data, GCancellable*) {
 
 }  // namespace
 
-Bridge::Bridge(App& app, const Dispatcher& dispatcher)
-    : app_(app), dispatcher_(dispatcher), manager_(g::adopt(webkit_user_content_manager_new())), token_(random_token()) {
+void CallsInFlight::started() {
+  std::lock_guard lock(mutex_);
+  ++running_;
+}
+
+void CallsInFlight::finished() {
+  std::lock_guard lock(mutex_);
+  if (--running_ == 0) idle_.notify_all();
+}
+
+bool CallsInFlight::wait_until_idle(std::chrono::steady_clock::duration limit) {
+  std::unique_lock lock(mutex_);
+  return idle_.wait_for(lock, limit, [&] { return running_ == 0; });
+}
+
+Bridge::Bridge(App& app, const Dispatcher& dispatcher, MainThreadQueue main_queue)
+    : app_(app),
+      dispatcher_(dispatcher),
+      main_queue_(std::move(main_queue)),
+      in_flight_(std::make_shared<CallsInFlight>()),
+      manager_(g::adopt(webkit_user_content_manager_new())),
+      token_(random_token()) {
   const std::string name(kMessageHandler);
   webkit_user_content_manager_register_script_message_handler_with_reply(manager_.get(), name.c_str(), nullptr);
   g_signal_connect(manager_.get(), ("script-message-with-reply-received::" + name).c_str(), G_CALLBACK(on_message), this);
@@ -145,12 +172,13 @@ void Bridge::handle(JSCValue* value, WebKitScriptMessageReply* reply) {
   Json message = text ? parse_bridge_message(text.get()) : Json();
   const bool well_formed = message.is_object() && message.contains("cmd") && message["cmd"].is_string();
 
-  // Only the main frame of window `main`, showing the application's own pages, may call.
+  // Only window `main` has this handler (other views get content managers without it), and only
+  // the script injected into its top frame knows the token. Its page's origin decides the
+  // execution context the permission table is checked against.
   const char* shown = view_ ? webkit_web_view_get_uri(view_) : nullptr;
   const bool token_matches = well_formed && message.contains("token") && message["token"].is_string() &&
                              message["token"].get<std::string>() == token_;
-  const bool trusted_sender = token_matches && shown && is_app_origin(shown);
-  if (!trusted_sender) {
+  if (!token_matches || !shown) {
     KELVORA_LOG(log::Level::warn, "webview_shell", "refused a bridge message from an untrusted sender");
     send(reply, js, fail<Json>("the caller is not allowed to use the command bridge"));
     return;
@@ -161,7 +189,9 @@ void Bridge::handle(JSCValue* value, WebKitScriptMessageReply* reply) {
   Json args = given != message.end() ? std::move(*given) : Json::object();
   KELVORA_LOG(log::Level::debug, "webview_shell", "invoke " + id + " " + log::redact(args).dump());
 
-  Route route = dispatcher_.route(id, {kMainWindow, ::context::ExecutionContext::local});
+  const ::context::Caller caller{kMainWindow, is_app_origin(shown) ? ::context::ExecutionContext::local
+                                                                    : ::context::ExecutionContext::remote};
+  Route route = dispatcher_.route(id, caller);
   if (!route.command) {
     send(reply, js, fail<Json>(route.refusal));
     return;
@@ -170,14 +200,15 @@ void Bridge::handle(JSCValue* value, WebKitScriptMessageReply* reply) {
     send(reply, js, run_command(*route.command, id, args, app_));
     return;
   }
-  auto* call = new PendingCall{&app_, route.command, id, std::move(args), g::Object<JSCContext>::retain(js),
-                               webkit_script_message_reply_ref(reply)};
+  in_flight_->started();
+  auto* call = new PendingCall{&app_,          route.command, id, std::move(args), g::Object<JSCContext>::retain(js),
+                               webkit_script_message_reply_ref(reply), main_queue_, in_flight_};
   if (route.command->run_async && route.command->starts_quickly) {
     start(call);
     return;
   }
-  // The call is freed by reply_on_main, not by the task: an asynchronous command answers after
-  // its task has ended.
+  // The call is freed once answered, not by the task: an asynchronous command answers after its
+  // task has ended.
   auto task = g::adopt(g_task_new(nullptr, nullptr, nullptr, nullptr));
   g_task_set_task_data(task.get(), call, nullptr);
   g_task_run_in_thread(task.get(), run_in_worker);

@@ -18,7 +18,7 @@ Result<Json> no_window() { return fail<Json>("window main not found"); }
 template <class Handle>
 Command window_command(std::string name, Handle handle) {
   return command<bool>(std::move(name), args::none, [handle](bool, App& app) -> Result<Json> {
-    return on_main(app, [&]() -> Result<Json> {
+    return call_on_main_and_wait(app, [&]() -> Result<Json> {
       Window* window = app.window(kMainWindow);
       if (!window) return no_window();
       return handle(*window);
@@ -81,7 +81,7 @@ Service webview_service() {
                  {command<bool>("internal_toggle_devtools", args::none, [](bool, App& app) -> Result<Json> {
                    // Developer tools stay closed in release builds.
                    if (!app.development()) return fail<Json>("developer tools are not available in this build");
-                   return on_main(app, [&]() -> Result<Json> {
+                   return call_on_main_and_wait(app, [&]() -> Result<Json> {
                      Window* window = app.window(kMainWindow);
                      if (!window) return no_window();
                      window->toggle_devtools();

@@ -58,7 +58,7 @@ Result<DialogArgs> parse(const Json& a, std::string_view name) {
 // Runs the dialog on the main thread; returns the picked paths (none when cancelled).
 std::vector<std::string> run_dialog(App& app, const DialogArgs& a, bool save) {
   if (auto scripted = scripted_dialog_answer(app)) return *scripted;
-  return on_main(app, [&] {
+  return call_on_main_and_wait(app, [&] {
     const GtkFileChooserAction action = save ? GTK_FILE_CHOOSER_ACTION_SAVE
                                         : a.directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER
                                                       : GTK_FILE_CHOOSER_ACTION_OPEN;

@@ -114,6 +114,8 @@ Json parse_bridge_message(std::string_view text) {
 Result<Json> run_command(const Command& command, std::string_view command_id, const Json& args, App& app) {
   try {
     return command.run(args, app);
+  } catch (const MainLoopEnded& closing) {
+    return fail<Json>(closing.what());
   } catch (...) {
     return panicked(std::string(command_id), std::current_exception());
   }
@@ -131,6 +133,8 @@ void start_command(const Command& command, std::string_view command_id, Json arg
   };
   try {
     command.run_async(std::move(args), app, once);
+  } catch (const MainLoopEnded& closing) {
+    once(fail<Json>(closing.what()));
   } catch (...) {
     once(panicked(std::string(command_id), std::current_exception()));
   }

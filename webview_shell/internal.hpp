@@ -4,7 +4,10 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,6 +21,23 @@
 #include "webview_shell/shell.hpp"
 
 namespace webview_shell {
+
+// Work for the main thread, posted from any thread and run there in the order posted while the
+// main loop runs. Once closed (on the main thread, after the loop has ended) nothing more runs:
+// work posted later, or still waiting, is destroyed without running, never run on another thread.
+// Work that may be dropped off the main thread must therefore own nothing of GTK or WebKit.
+// Copies share one queue.
+class MainThreadQueue {
+ public:
+  MainThreadQueue();
+  void post(std::function<void()> work) const;
+  void close() const;
+
+  struct State;
+
+ private:
+  std::shared_ptr<State> state_;
+};
 
 // The origin (scheme://host[:port]) of a URI, lower-cased; empty when it has none.
 std::string origin_of(std::string_view uri);
@@ -38,10 +58,24 @@ std::optional<std::vector<std::string>> scripted_dialog_answer(const App& app);
 // http, https, mailto and tel URLs are opened; anything else is refused with the returned text.
 Result<bool> open_external(std::string_view url);
 
+// Host-service calls whose answer has not been given yet.
+class CallsInFlight {
+ public:
+  void started();
+  void finished();
+  // False when calls were still running after `limit`.
+  bool wait_until_idle(std::chrono::steady_clock::duration limit);
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable idle_;
+  int running_ = 0;
+};
+
 // The command bridge of one web view: the injected page objects and the message handler.
 class Bridge {
  public:
-  Bridge(App& app, const Dispatcher& dispatcher);
+  Bridge(App& app, const Dispatcher& dispatcher, MainThreadQueue main_queue);
   ~Bridge();
   Bridge(const Bridge&) = delete;
   Bridge& operator=(const Bridge&) = delete;
@@ -51,6 +85,8 @@ class Bridge {
   void attach(WebKitWebView* view) { view_ = view; }
   WebKitWebView* view() const { return view_; }
   void emit(std::string_view event, const Json& payload);
+  // At exit, once the exit handlers have run: false when calls were still running after `limit`.
+  bool wait_for_calls(std::chrono::steady_clock::duration limit) { return in_flight_->wait_until_idle(limit); }
 
  private:
   static gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
@@ -59,6 +95,8 @@ class Bridge {
 
   App& app_;
   const Dispatcher& dispatcher_;
+  const MainThreadQueue main_queue_;
+  const std::shared_ptr<CallsInFlight> in_flight_;
   g::Object<WebKitUserContentManager> manager_;
   WebKitWebView* view_ = nullptr;
   std::string token_;

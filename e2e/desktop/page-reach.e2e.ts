@@ -73,6 +73,30 @@ describe("what a page can reach", () => {
     expect(link).toMatchObject({ ok: true, value: { isSymlink: true, isFile: false } });
   });
 
+  it("gives a popup of the application's own pages no bridge, so it cannot call the host", async () => {
+    const popup = await session.executeAsync<Record<string, unknown>>(
+      `const done = arguments[arguments.length - 1];
+       const popup = window.open("kelvora://localhost/index.html");
+       const look = () => {
+         if (popup.location.href === "about:blank" || popup.document.readyState !== "complete") return setTimeout(look, 50);
+         const forged = popup.webkit.messageHandlers.kelvora.postMessage({ cmd: "plugin:app|name", args: {} })
+           .then((reply) => String(JSON.parse(reply).error), (e) => "threw " + String(e));
+         forged.then((refusal) => {
+           done({ href: popup.location.href, ipc: typeof popup.__KELVORA_IPC__, host: typeof popup.__KELVORA_HOST__, refusal });
+           popup.close();
+         });
+       };
+       look();`,
+    );
+    expect(popup).toEqual({
+      href: "kelvora://localhost/index.html",
+      ipc: "undefined",
+      host: "undefined",
+      refusal: "the caller is not allowed to use the command bridge",
+    });
+    expect(await session.invoke("plugin:app|name")).toEqual({ ok: true, value: "Kelvora" });
+  });
+
   it("passes a lone surrogate on as the replacement character", async () => {
     expect(await session.executeAsync(
       `const done = arguments[arguments.length - 1];

@@ -75,6 +75,13 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"request_pin_widgets", "main", nullptr, "Command request_pin_widgets not found", false},
         Case{"", "main", nullptr, "Command  not found", false}));
 
+TEST(RoutingContext, PagesFromElsewhereGetNoHostCommandsButStillTheAppCommands) {
+  Registry registry;
+  const Caller remote{"main", ExecutionContext::remote};
+  EXPECT_EQ(registry.dispatcher.route("plugin:sql|select", remote).refusal, "Command plugin:sql|select not allowed by ACL");
+  EXPECT_NE(registry.dispatcher.route("set_nav_bar_light", remote).command, nullptr);
+}
+
 TEST(Arguments, ConvertOrExplainWhyNot) {
   namespace args = webview_shell::args;
   auto ok = args::boolean(Json{{"isLight", false}, {"extra", 1}}, "isLight", "set_nav_bar_light");

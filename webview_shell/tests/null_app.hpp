@@ -14,7 +14,7 @@ class NullApp final : public App {
   ::context::FsScope& fs_scope() override { std::abort(); }
   bool development() const override { return false; }
   Window* window(std::string_view) override { return nullptr; }
-  void run_on_main(std::function<void()> work) override { work(); }
+  void run_on_main_and_wait(std::function<void()> work) override { work(); }
   void emit(std::string_view, const Json&) override {}
   void exit(bool) override {}
 };

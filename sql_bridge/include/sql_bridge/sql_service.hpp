@@ -64,7 +64,8 @@ class SqlService {
   // {db?} -> true. Closes the named pool, or every pool; a closed pool stays loaded.
   void close(Json args, Completion done);
 
-  // Exit handler: closes every pool, blocking until each connection has shut.
+  // Exit handler: interrupts the running statements, fails the waiting ones and closes every
+  // pool, blocking until each connection has shut (at once, whatever was running).
   void close_all();
 
  private:

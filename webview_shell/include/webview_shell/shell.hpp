@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <nlohmann/json.hpp>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -64,6 +65,12 @@ Result<T> fail(std::string message) {
 }
 
 class App;
+
+// The program is closing: work for the main thread can no longer run. A command that meets it
+// fails with this text; it is no fault, so no panic is reported.
+struct MainLoopEnded : std::runtime_error {
+  MainLoopEnded() : std::runtime_error("the program is closing") {}
+};
 
 // Receives a command's outcome; may be called on any thread, exactly once.
 using Done = std::function<void(Result<Json>)>;
@@ -142,8 +149,10 @@ class App {
 
   // The window with this label, or null. Main thread only.
   virtual Window* window(std::string_view label) = 0;
-  // Runs `work` on the main thread and waits for it; for command handlers on worker threads.
-  virtual void run_on_main(std::function<void()> work) = 0;
+  // Runs `work` on the main thread and blocks the calling thread until it has run (at once when
+  // called on the main thread); for command handlers on worker threads. Throws MainLoopEnded
+  // when the main loop ends before `work` could run.
+  virtual void run_on_main_and_wait(std::function<void()> work) = 0;
   // Sends a host event to the page.
   virtual void emit(std::string_view event, const Json& payload) = 0;
   // Ends the event loop; the exit handlers run, then the process ends with status 0, and with
@@ -151,12 +160,12 @@ class App {
   virtual void exit(bool restart) = 0;
 };
 
-// Runs `work` on the main thread and returns its value; for command handlers on worker threads.
+// Runs `work` on the main thread, waits for it and returns its value; see run_on_main_and_wait.
 template <class F>
-auto on_main(App& app, F work) -> decltype(work()) {
+auto call_on_main_and_wait(App& app, F work) -> decltype(work()) {
   using T = decltype(work());
   std::optional<T> out;
-  app.run_on_main([&] { out.emplace(work()); });
+  app.run_on_main_and_wait([&] { out.emplace(work()); });
   return std::move(*out);
 }
 
