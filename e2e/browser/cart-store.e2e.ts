@@ -230,4 +230,13 @@ describe("the till's cart in the browser", () => {
     await expect(page.getByRole("switch", { name: "Reseller sale" }).count()).resolves.toBe(0);
     await page.context().close();
   });
+
+  it("shows the sale details' reseller panel for an open and a redeemed commission", async () => {
+    const page = await openCart("panels=1");
+    const [open, redeemed] = await page.getByRole("region", { name: "Reseller commission" }).all();
+    await expect(open.textContent()).resolves.toBe("Reseller markup: ₦100Not yet redeemedRedeem CommissionStore Claims Markup");
+    await expect(redeemed.textContent()).resolves.toBe("Store markup: ₦100Store kept markup on 04/03/2026 · ₦0");
+    await checkA11yLightAndDark(page, "reseller panels");
+    await page.context().close();
+  });
 });

@@ -1,12 +1,16 @@
 // A bare page around the till's cart, bundled only for the browser tests: it mounts usePOSCart
 // with a fixed product list and the settings named in the address, shows the cart's state, the
 // reseller picker, each line's price and sourcing chip and the sourcing dialog, and hands the
-// cart's operations to the test through `window.cart`.
+// cart's operations to the test through `window.cart`. With `panels=1` it also shows the sale
+// details' reseller panel for an open and a redeemed commission.
+import { QueryClientProvider } from "@tanstack/react-query";
 import { useState } from "react";
 import { createRoot } from "react-dom/client";
 import { Toaster } from "sonner";
 import type { CartLine, CartProduct } from "../../../frontend/pos/cart-types";
 import { CartLinePrice } from "../../../frontend/pos/cart-line-price";
+import { createQueryClient } from "../../../frontend/foundation/query/query-client";
+import { ResellerCommissionPanel } from "../../../frontend/pos/reseller-commission-panel";
 import { ResellerSalePicker } from "../../../frontend/pos/reseller-sale-picker";
 import { handleSpotSourceConfirm, type SpotSourcingSubject } from "../../../frontend/pos/spot-sourcing";
 import { SpotSourcingChip } from "../../../frontend/pos/spot-sourcing-chip";
@@ -93,9 +97,28 @@ function CartProbe() {
   );
 }
 
+const OPEN_COMMISSION = { id: "s-1", user_id: "u-1", is_reseller_sale: 1, markup_type: "reseller", reseller_markup_amount: 100 };
+const REDEEMED_COMMISSION = {
+  ...OPEN_COMMISSION,
+  id: "s-2",
+  markup_type: "store",
+  reseller_commission_redeemed: 1,
+  reseller_commission_claim_type: "store_claim",
+  reseller_commission_redeemed_amount: 0,
+  reseller_commission_redeemed_at: "2026-03-04T10:00:00.000Z",
+};
+
 createRoot(document.getElementById("root")!).render(
-  <TillSettingsProvider settings={settings}>
-    <CartProbe />
-    <Toaster />
-  </TillSettingsProvider>,
+  <QueryClientProvider client={createQueryClient()}>
+    <TillSettingsProvider settings={settings}>
+      <CartProbe />
+      {params.get("panels") === "1" && (
+        <div className="grid max-w-md gap-3 p-4">
+          <ResellerCommissionPanel sale={OPEN_COMMISSION} userId="u-1" isAdmin={false} />
+          <ResellerCommissionPanel sale={REDEEMED_COMMISSION} userId="u-2" isAdmin />
+        </div>
+      )}
+      <Toaster />
+    </TillSettingsProvider>
+  </QueryClientProvider>,
 );
