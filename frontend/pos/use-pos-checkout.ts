@@ -255,8 +255,12 @@ export function usePosCheckout(cart: CheckoutCart, options: PosCheckoutOptions) 
           },
         },
       ]);
-      if (failure) toast.warning(`Sale saved (${transactionNumber}), but ${failure}.`);
-      else toast.success(SALE_COMPLETED_MESSAGE);
+      try {
+        if (failure) toast.warning(`Sale saved (${transactionNumber}), but ${failure}.`);
+        else toast.success(SALE_COMPLETED_MESSAGE);
+      } catch (error) {
+        void logCrash(error, false, { area: "pos-after-sale", step: "the message could not be shown" });
+      }
     } finally {
       setProcessingPayment(false);
       guard.current = false;
