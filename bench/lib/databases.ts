@@ -4,7 +4,7 @@ import path from "node:path";
 import { performance } from "node:perf_hooks";
 import initSqlJs from "sql.js";
 import { DATABASE_URL } from "../../frontend/data/core";
-import { configureDatabaseEnvironment, transaction } from "../../frontend/data/db";
+import { configureDatabaseEnvironment, transaction, type Tx } from "../../frontend/data/db";
 import { loadHostDatabase } from "../../frontend/data/engines/host-sql";
 import { createNodeHostSql } from "../../frontend/data/testing/node-host-sql";
 import { createMemoryPersistence, createTestDatabase, type EngineName } from "../../frontend/data/testing/test-database";
@@ -62,13 +62,16 @@ const ROLLBACK = new Error("rolled back on purpose");
  * Inside one transaction: lays down what `prepare` makes, times `work` on it, then rolls
  * everything back so each round starts from the same database.
  */
-export async function timedAndRolledBack<T>(prepare: () => Promise<T>, work: (fixture: T) => Promise<void>): Promise<number> {
+export async function timedAndRolledBack<T>(
+  prepare: (tx: Tx) => Promise<T>,
+  work: (fixture: T, tx: Tx) => Promise<void>,
+): Promise<number> {
   let ms = 0;
   try {
-    await transaction(async () => {
-      const fixture = await prepare();
+    await transaction(async (tx) => {
+      const fixture = await prepare(tx);
       const started = performance.now();
-      await work(fixture);
+      await work(fixture, tx);
       ms = performance.now() - started;
       throw ROLLBACK;
     });

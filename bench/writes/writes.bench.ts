@@ -8,11 +8,11 @@
  * Run: scripts/bench writes   (seeds build/bench/seed/kelvora.db first when missing)
  */
 import {
-  execute,
   generateId,
   initDatabase,
   setActiveStoreId,
   setCurrentUser,
+  type Tx,
 } from "../../frontend/data/db";
 import { ENGINES } from "../../frontend/data/testing/test-database";
 import { insert } from "../../frontend/data/writes";
@@ -26,35 +26,35 @@ function productRow(i: number) {
   return { name: `product ${i}`, barcode: `6150000${i}`, selling_price: 150 + i, markup_percentage: 20, reorder_level: 5 };
 }
 
-async function throughRecordWrites(): Promise<void> {
-  for (let i = 0; i < WRITES; i++) await insert("products", productRow(i));
+async function throughRecordWrites(_: void, tx: Tx): Promise<void> {
+  for (let i = 0; i < WRITES; i++) await insert("products", productRow(i), { tx });
 }
 
-async function plainInserts(): Promise<void> {
+async function plainInserts(_: void, tx: Tx): Promise<void> {
   for (let i = 0; i < WRITES; i++) {
     const now = new Date().toISOString();
     const id = generateId();
     const row = { ...productRow(i), id, created_at: now, updated_at: now, _version: 1, _synced: 0, store_id: "store-1" };
     const json = JSON.stringify(row);
-    await execute(
+    await tx.execute(
       "INSERT INTO products (name, barcode, selling_price, markup_percentage, reorder_level, id, created_at, updated_at, _version, _synced, store_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
       Object.values(row),
     );
-    await execute("INSERT INTO _sync_queue (table_name, record_id, operation, payload, created_at, retry_count, next_retry_at) VALUES (?, ?, ?, ?, ?, ?, ?)", [
+    await tx.execute("INSERT INTO _sync_queue (table_name, record_id, operation, payload, created_at, retry_count, next_retry_at) VALUES (?, ?, ?, ?, ?, ?, ?)", [
       "products", id, "INSERT", json, now, 0, null,
     ]);
     const auditId = generateId();
-    await execute(
+    await tx.execute(
       "INSERT INTO audit_logs (id, user_id, store_id, action, table_name, record_id, details, correlation_id, occurrence_count, last_occurred_at, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
       [auditId, "user-1", "store-1", "INSERT", "products", id, json, null, 1, now, now],
     );
-    await execute("INSERT INTO _sync_queue (table_name, record_id, operation, payload, created_at, retry_count, next_retry_at) VALUES (?, ?, ?, ?, ?, ?, ?)", [
+    await tx.execute("INSERT INTO _sync_queue (table_name, record_id, operation, payload, created_at, retry_count, next_retry_at) VALUES (?, ?, ?, ?, ?, ?, ?)", [
       "audit_logs", auditId, "INSERT", json, now, 0, null,
     ]);
   }
 }
 
-async function rate(setup: Setup, work: () => Promise<void>): Promise<number> {
+async function rate(setup: Setup, work: (_: void, tx: Tx) => Promise<void>): Promise<number> {
   const database = setup();
   try {
     await initDatabase();

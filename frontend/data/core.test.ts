@@ -6,12 +6,13 @@ import {
   execute,
   getDatabase,
   initDatabase,
-  isInTransaction,
+  pageSql,
   query,
   queueTableInvalidation,
   READ_ONLY_TAB_MESSAGE,
   registerInvalidateTablesFn,
   transaction,
+  type SqlRunner,
 } from "./db";
 import { generateId, generateShortId } from "./ids";
 import { READ_PATH_INDEXES } from "./migrations/read-path-indexes";
@@ -24,9 +25,10 @@ afterEach(() => {
   vi.restoreAllMocks();
 });
 
-const insertSale = (id: string) =>
-  execute("INSERT INTO sales (id, transaction_number, subtotal, total_amount) VALUES (?, ?, ?, ?)", [id, `TXN-${id}`, 10, 10]);
-const insertCustomer = (id: string) => execute("INSERT INTO customers (id, first_name) VALUES (?, ?)", [id, "Ada"]);
+const insertSale = (id: string, db: SqlRunner = pageSql) =>
+  db.execute("INSERT INTO sales (id, transaction_number, subtotal, total_amount) VALUES (?, ?, ?, ?)", [id, `TXN-${id}`, 10, 10]);
+const insertCustomer = (id: string, db: SqlRunner = pageSql) =>
+  db.execute("INSERT INTO customers (id, first_name) VALUES (?, ?)", [id, "Ada"]);
 const count = async (table: string) => Number((await query<{ n: number }>(`SELECT COUNT(*) AS n FROM ${table}`))[0].n);
 
 async function schemaSnapshot() {
@@ -104,19 +106,17 @@ describe.each(ENGINES)("database core on the %s engine", (engine) => {
     const failure = new Error("card declined");
 
     await expect(
-      transaction(async () => {
-        await insertSale("s1");
-        queueTableInvalidation("sales");
-        await insertCustomer("c1");
-        queueTableInvalidation("customers");
-        queueTableInvalidation("sales");
-        expect(isInTransaction()).toBe(true);
+      transaction(async (tx) => {
+        await insertSale("s1", tx);
+        queueTableInvalidation("sales", tx);
+        await insertCustomer("c1", tx);
+        queueTableInvalidation("customers", tx);
+        queueTableInvalidation("sales", tx);
         expect(invalidated).toEqual([]);
         throw failure;
       }),
     ).rejects.toBe(failure);
 
-    expect(isInTransaction()).toBe(false);
     expect(await count("sales")).toBe(0);
     expect(await count("customers")).toBe(0);
     expect(invalidated).toEqual([["sales", "customers"]]);
@@ -125,9 +125,9 @@ describe.each(ENGINES)("database core on the %s engine", (engine) => {
 
   it("commits the body's writes, returns its result and makes the commit durable", async () => {
     test = createTestDatabase(engine);
-    const result = await transaction(async () => {
-      await insertSale("s1");
-      await insertCustomer("c1");
+    const result = await transaction(async (tx) => {
+      await insertSale("s1", tx);
+      await insertCustomer("c1", tx);
       return "done";
     });
     expect(result).toBe("done");
@@ -137,10 +137,10 @@ describe.each(ENGINES)("database core on the %s engine", (engine) => {
   it("runs transactions one after another and settles waiters after them", async () => {
     test = createTestDatabase(engine);
     const steps: string[] = [];
-    const body = (name: string) => async () => {
+    const body = (name: string) => async (tx: SqlRunner) => {
       steps.push(`${name} start`);
       await new Promise((resolve) => setTimeout(resolve, 5));
-      await insertCustomer(name);
+      await insertCustomer(name, tx);
       steps.push(`${name} end`);
     };
     const first = transaction(body("a"));
@@ -170,8 +170,8 @@ describe.each(ENGINES)("database core on the %s engine", (engine) => {
     else handle.database.run("BEGIN");
     vi.spyOn(console, "error").mockImplementation(() => {});
 
-    await transaction(async () => {
-      await insertCustomer("c1");
+    await transaction(async (tx) => {
+      await insertCustomer("c1", tx);
     });
     test.reopen();
     expect(await count("customers")).toBe(1);
@@ -182,7 +182,7 @@ describe.each(ENGINES)("database core on the %s engine", (engine) => {
     const handle = await initDatabase();
     vi.spyOn(console, "error").mockImplementation(() => {});
     const refusal = new Error("database is locked");
-    const body = vi.fn(async () => insertCustomer("c1"));
+    const body = vi.fn(async (tx: SqlRunner) => insertCustomer("c1", tx));
     if (handle.engine === "host") {
       const send = handle.database.execute.bind(handle.database);
       vi.spyOn(handle.database, "execute").mockImplementation((sql, values) =>
@@ -207,15 +207,15 @@ describe("browser engine", () => {
     await insertCustomer("c1");
     test.persistence.writer = false;
     await expect(insertCustomer("c2")).rejects.toThrow(READ_ONLY_TAB_MESSAGE);
-    await expect(transaction(async () => insertCustomer("c3"))).rejects.toThrow(READ_ONLY_TAB_MESSAGE);
+    await expect(transaction(async (tx) => insertCustomer("c3", tx))).rejects.toThrow(READ_ONLY_TAB_MESSAGE);
     expect(test.readOnlyWritesBlocked).toBe(2);
     expect(await query("SELECT id FROM customers")).toEqual([{ id: "c1" }]);
   });
 
   it("reads long result sets whole while giving control back to the page", async () => {
     test = createTestDatabase("browser");
-    await transaction(async () => {
-      for (let i = 0; i < 450; i++) await insertCustomer(`c${i}`);
+    await transaction(async (tx) => {
+      for (let i = 0; i < 450; i++) await insertCustomer(`c${i}`, tx);
     });
     let ticks = 0;
     const timer = setInterval(() => ticks++, 0);
@@ -231,7 +231,7 @@ describe("browser engine", () => {
     await initDatabase();
     const saves = test.persistence.saves;
     await insertCustomer("c1");
-    await transaction(async () => insertCustomer("c2"));
+    await transaction(async (tx) => insertCustomer("c2", tx));
     await awaitSettledTransactions();
     expect(test.persistence.saves).toBe(saves + 2);
     expect(await test.inspect("SELECT COUNT(*) AS n FROM customers")).toEqual([{ n: 2 }]);

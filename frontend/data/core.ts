@@ -17,6 +17,7 @@ import { logDataError } from "./log";
 import { makeBrowserAdapter, makeHostAdapter } from "./migrations/adapters";
 import { runSchemaMigrations } from "./migrations/run-schema-migrations";
 import { SCHEMA_SQL, splitSchemaStatements } from "./schema";
+import { OpenTransaction, type Connection, type Tx } from "./transaction";
 import { createWriteChain } from "./write-chain";
 
 /** The database URL the front end opens through the SQL service. */
@@ -27,6 +28,23 @@ export const READ_ONLY_TAB_MESSAGE =
 
 /** Parameter values callers pass; switches as 0 and 1, text columns as strings, never undefined. */
 export type SqlParam = string | number | boolean | null | Uint8Array;
+
+/**
+ * The parameters as both engines bind them alike: true and false become 1 and 0, which the browser
+ * engine does by itself and the host's SQL service would otherwise store as the text "true".
+ */
+function bindable(params: readonly SqlParam[]): SqlParam[] {
+  return params.map((value) => (typeof value === "boolean" ? (value ? 1 : 0) : value));
+}
+
+/** What a swap (restore, rehydrate) may do with the page's database while it holds everything back. */
+export interface DatabaseSwap {
+  current(): DatabaseHandle | null;
+  /** Makes `next` the open database; null makes the next open load the file again. */
+  replace(next: DatabaseHandle | null): void;
+  /** Opens the database again (after `replace(null)`), inside the swap. */
+  reopen(): Promise<DatabaseHandle>;
+}
 export type Row = Record<string, unknown>;
 
 export type DatabaseHandle =
@@ -61,7 +79,6 @@ const HOST_PRAGMAS = ["PRAGMA journal_mode = WAL;", "PRAGMA busy_timeout = 5000;
 
 /** Browser reads hand control back to the page after this many rows. */
 const ROWS_PER_YIELD = 200;
-const MAX_READ_ATTEMPTS = 6;
 const MAX_TRANSIENT_RETRIES = 2;
 const TRANSIENT_READ_ERRORS = ["closed", "finalized", "bad parameter", "api misuse", "allocation failed"];
 
@@ -84,8 +101,8 @@ export function createDatabaseCore(env: DatabaseEnvironment) {
   let handle: DatabaseHandle | null = null;
   let openInFlight: Promise<DatabaseHandle> | null = null;
   const chain = createWriteChain();
-  let inTransaction = false;
-  let pendingTables: Set<string> | null = null;
+  /** Set while a swap (restore, rehydrate) replaces the database; opens wait for it. */
+  let swapping: Promise<void> | null = null;
   let writeEpoch = 0;
   let invalidator: TablesListener | null = null;
   const changeListeners = new Set<TablesListener>();
@@ -137,7 +154,7 @@ export function createDatabaseCore(env: DatabaseEnvironment) {
       writeEpoch: () => writeEpoch,
       currentDatabase: () => (handle?.engine === "browser" ? handle.database : null),
       rehydrate: rehydrateFromImage,
-      settleWrites: () => chain.settled(),
+      holdWrites: (work) => withWriteChain(work),
     });
     const save = env.browser.isWriterTab() ? () => env.browser.saveDatabase(database) : undefined;
     await runSchemaMigrations(makeBrowserAdapter(database), save);
@@ -164,30 +181,29 @@ export function createDatabaseCore(env: DatabaseEnvironment) {
       return false;
     }
     if (!image) return true;
-    // An open still running would make its own database current afterwards: let it finish first.
-    await openInFlight?.catch(() => undefined);
-    const release = await chain.take();
-    try {
-      const next = new engine.Database(image);
-      next.exec(SCHEMA_SQL);
-      if (handle?.engine === "browser") {
-        try {
-          handle.database.close();
-        } catch {
-          // the old database is dropped either way
+    return swapDatabase(async (swap) => {
+      try {
+        const next = new engine.Database(image);
+        next.exec(SCHEMA_SQL);
+        const previous = swap.current();
+        if (previous?.engine === "browser") {
+          try {
+            previous.database.close();
+          } catch {
+            // the old database is dropped either way
+          }
         }
+        swap.replace({ engine: "browser", database: next });
+        return true;
+      } catch (error) {
+        logDataError("[DB] Failed to rehydrate database after writer-lock promotion", error);
+        return false;
       }
-      handle = { engine: "browser", database: next };
-      return true;
-    } catch (error) {
-      logDataError("[DB] Failed to rehydrate database after writer-lock promotion", error);
-      return false;
-    } finally {
-      release();
-    }
+    });
   }
 
-  function initDatabase(): Promise<DatabaseHandle> {
+  /** Opens once; concurrent callers share the open. Does not wait for a swap (see `initDatabase`). */
+  function openDatabase(): Promise<DatabaseHandle> {
     if (handle) return Promise.resolve(handle);
     if (openInFlight) return openInFlight;
     const opening = (env.isDesktopHost() ? openHost() : openBrowser()).then((opened) => {
@@ -201,6 +217,12 @@ export function createDatabaseCore(env: DatabaseEnvironment) {
     };
     opening.then(clear, clear);
     return opening;
+  }
+
+  /** The open database; while a restore or rehydrate swaps it, waits for the one it leaves. */
+  async function initDatabase(): Promise<DatabaseHandle> {
+    while (swapping) await swapping;
+    return openDatabase();
   }
 
   function announce(tables: string[]): void {
@@ -224,28 +246,25 @@ export function createDatabaseCore(env: DatabaseEnvironment) {
     throw new Error(READ_ONLY_TAB_MESSAGE);
   }
 
-  async function readBrowserRows(database: BrowserDatabase, sql: string, params: readonly SqlParam[]): Promise<Row[]> {
-    const yieldsAllowed = !inTransaction;
+  async function readBrowserRows(
+    database: BrowserDatabase,
+    sql: string,
+    params: readonly SqlParam[],
+    yieldsAllowed: boolean,
+  ): Promise<Row[]> {
     let transientRetries = 0;
-    for (let attempt = 0; attempt < MAX_READ_ATTEMPTS; attempt++) {
-      const epochAtStart = writeEpoch;
+    for (;;) {
       let statement: ReturnType<BrowserDatabase["prepare"]> | null = null;
       try {
         statement = database.prepare(sql);
         statement.bind(params as BindParams);
         const rows: Row[] = [];
-        let yielded = false;
         while (statement.step()) {
           rows.push(statement.getAsObject());
-          if (yieldsAllowed && rows.length % ROWS_PER_YIELD === 0) {
-            await yieldToPage();
-            yielded = true;
-          }
+          // The read holds the write chain, so nothing can change what it already read meanwhile.
+          if (yieldsAllowed && rows.length % ROWS_PER_YIELD === 0) await yieldToPage();
         }
         statement.free();
-        statement = null;
-        // A write during a pause may have changed what was already read: read again.
-        if (yielded && writeEpoch !== epochAtStart && attempt < MAX_READ_ATTEMPTS - 1) continue;
         return rows;
       } catch (error) {
         try {
@@ -260,7 +279,6 @@ export function createDatabaseCore(env: DatabaseEnvironment) {
         throw error;
       }
     }
-    return [];
   }
 
   function runBrowserWrite(database: BrowserDatabase, sql: string, params: readonly SqlParam[]): void {
@@ -269,53 +287,86 @@ export function createDatabaseCore(env: DatabaseEnvironment) {
     writeEpoch = nextWriteEpoch(writeEpoch);
   }
 
-  async function query<T extends Row = Row>(sql: string, params: readonly SqlParam[] = []): Promise<T[]> {
-    let opened: DatabaseHandle;
-    try {
-      opened = await initDatabase();
-    } catch (error) {
-      logDataError("[DB] Query failed due to database init error:", error);
-      return [];
+  /**
+   * The open database as one connection: statements run in the order called. Browser statements
+   * run at once (the answer is settled when the call returns); host statements go to the SQL
+   * service, which runs them on its one connection in arrival order.
+   */
+  function connectionOf(opened: DatabaseHandle): Connection {
+    if (opened.engine === "host") {
+      const { database } = opened;
+      return {
+        write: async (sql, params) => {
+          await database.execute(sql, bindable(params));
+        },
+        read: (sql, params) => database.select(sql, bindable(params)),
+      };
     }
-    if (opened.engine === "host") return opened.database.select<T>(sql, params);
-    if (inTransaction) return (await readBrowserRows(opened.database, sql, params)) as T[];
+    const { database } = opened;
+    return {
+      write: (sql, params) => {
+        try {
+          runBrowserWrite(database, sql, bindable(params));
+          return Promise.resolve();
+        } catch (error) {
+          return Promise.reject(error);
+        }
+      },
+      // Without pauses a browser read finishes within the call, so it keeps its place in the order.
+      read: (sql, params) => readBrowserRows(database, sql, bindable(params), false) as Promise<never>,
+    };
+  }
+
+  /** Takes the write chain, then the open database; the release is the caller's. */
+  async function takeChainAndOpen(): Promise<{ release: () => void; opened: DatabaseHandle | null; failure?: unknown }> {
     const release = await chain.take();
     try {
-      return (await readBrowserRows(opened.database, sql, params)) as T[];
+      return { release, opened: await openDatabase() };
+    } catch (failure) {
+      return { release, opened: null, failure };
+    }
+  }
+
+  async function query<T extends Row = Row>(sql: string, params: readonly SqlParam[] = []): Promise<T[]> {
+    const { release, opened, failure } = await takeChainAndOpen();
+    if (!opened) {
+      release();
+      logDataError("[DB] Query failed due to database init error:", failure);
+      return [];
+    }
+    if (opened.engine === "host") {
+      // Sent with the chain held, so it runs between transactions; the answer needs no chain.
+      const rows = opened.database.select<T>(sql, bindable(params));
+      release();
+      return rows;
+    }
+    try {
+      return (await readBrowserRows(opened.database, sql, bindable(params), true)) as T[];
     } finally {
       release();
     }
   }
 
   async function execute(sql: string, params: readonly SqlParam[] = []): Promise<void> {
-    let opened: DatabaseHandle;
-    try {
-      opened = await initDatabase();
-    } catch (error) {
+    const { release, opened, failure } = await takeChainAndOpen();
+    if (!opened) {
+      release();
       // A write must never vanish silently: the caller learns that nothing was written.
-      logDataError("[DB] Execute failed due to database init error:", error);
-      throw error;
+      logDataError("[DB] Execute failed due to database init error:", failure);
+      throw failure;
     }
     if (opened.engine === "host") {
-      await opened.database.execute(sql, params);
+      const done = opened.database.execute(sql, bindable(params));
+      release();
+      await done;
       return;
     }
-    if (inTransaction) {
-      runBrowserWrite(opened.database, sql, params);
-      return;
-    }
-    const release = await chain.take();
     try {
-      runBrowserWrite(opened.database, sql, params);
+      runBrowserWrite(opened.database, sql, bindable(params));
       void env.browser.saveDatabase(opened.database);
     } finally {
       release();
     }
-  }
-
-  async function sendControl(opened: DatabaseHandle, statement: "BEGIN" | "COMMIT" | "ROLLBACK"): Promise<void> {
-    if (opened.engine === "host") await opened.database.execute(statement);
-    else opened.database.run(statement);
   }
 
   /**
@@ -323,55 +374,98 @@ export function createDatabaseCore(env: DatabaseEnvironment) {
    * connection by an earlier page) is answered with one ROLLBACK and tried again; running the body
    * without atomicity could leave half a sale behind, so a second failure refuses the work.
    */
-  async function begin(opened: DatabaseHandle): Promise<void> {
+  async function begin(connection: Connection): Promise<void> {
     try {
-      await sendControl(opened, "BEGIN");
+      await connection.write("BEGIN", []);
       return;
     } catch (error) {
       logDataError("[DB] Failed to start transaction, rolling back and retrying:", error);
     }
     try {
-      await sendControl(opened, "ROLLBACK");
+      await connection.write("ROLLBACK", []);
     } catch {
       // nothing was open; the retry below tells
     }
-    await sendControl(opened, "BEGIN");
+    await connection.write("BEGIN", []);
   }
 
-  async function transaction<T>(body: () => Promise<T>): Promise<T> {
+  /**
+   * Runs `body` as one transaction on the write chain. Only statements sent through the handle it
+   * is given belong to it; the tables it touched are announced once at the end, also after a
+   * rollback. Rejects with the first failed statement's error (a pipelined one first), else the
+   * body's.
+   */
+  async function transaction<T>(body: (tx: Tx) => Promise<T>): Promise<T> {
     const release = await chain.take();
     try {
-      const opened = await initDatabase();
+      const opened = await openDatabase();
       applyWriteGuard();
-      await begin(opened);
-      inTransaction = true;
-      pendingTables = new Set();
+      const connection = connectionOf(opened);
+      await begin(connection);
+      const tx = new OpenTransaction(connection);
       try {
-        const result = await body();
-        await sendControl(opened, "COMMIT");
+        const result = await body(tx);
+        await tx.commit();
         return result;
       } catch (error) {
         try {
-          await sendControl(opened, "ROLLBACK");
+          await tx.rollback();
         } catch (rollbackError) {
           logDataError("[DB] Rollback failed after transaction error:", rollbackError);
         }
-        throw error;
+        throw tx.pipelineFailure()?.error ?? error;
       } finally {
-        inTransaction = false;
         if (opened.engine === "browser") await env.browser.saveDatabase(opened.database);
-        const tables = pendingTables;
-        pendingTables = null;
-        if (tables && tables.size > 0) announce([...tables]);
+        if (tx.tables.size > 0) announce([...tx.tables]);
       }
     } finally {
       release();
     }
   }
 
-  function queueTableInvalidation(table: string): void {
-    if (inTransaction && pendingTables) pendingTables.add(table);
+  /** Announces a changed table: at the end of `tx` when given, else at once. */
+  function queueTableInvalidation(table: string, tx?: Tx): void {
+    if (tx) tx.touch(table);
     else announce([table]);
+  }
+
+  /**
+   * Runs work that closes, replaces or reopens the database (restore, rehydrate). It holds the
+   * write chain, and every open waits until it is done, so no statement can reach a database that
+   * is being swapped or reopen the file in the middle; statements issued meanwhile run afterwards on
+   * the database it leaves in place.
+   */
+  async function swapDatabase<T>(work: (swap: DatabaseSwap) => Promise<T>): Promise<T> {
+    // An open still running would make its own database current afterwards: let it finish first.
+    await openInFlight?.catch(() => undefined);
+    const release = await chain.take();
+    let endSwap!: () => void;
+    swapping = new Promise<void>((resolve) => {
+      endSwap = resolve;
+    });
+    try {
+      return await work({
+        current: () => handle,
+        replace(next) {
+          handle = next;
+        },
+        reopen: () => openDatabase(),
+      });
+    } finally {
+      swapping = null;
+      endSwap();
+      release();
+    }
+  }
+
+  /** Runs `work` with the write chain held: nothing else reads or writes meanwhile. */
+  async function withWriteChain<T>(work: () => Promise<T>): Promise<T> {
+    const release = await chain.take();
+    try {
+      return await work();
+    } finally {
+      release();
+    }
   }
 
   return {
@@ -380,7 +474,6 @@ export function createDatabaseCore(env: DatabaseEnvironment) {
     query,
     execute,
     transaction,
-    isInTransaction: () => inTransaction,
     awaitSettledTransactions: () => chain.settled(),
     queueTableInvalidation,
     registerInvalidateTablesFn(fn: TablesListener): void {
@@ -402,24 +495,12 @@ export function createDatabaseCore(env: DatabaseEnvironment) {
     getActiveStoreId: (): string | null => activeStoreId,
     /** Read by the browser image save to tell whether the saved image is current. */
     getWriteEpoch: () => writeEpoch,
-    /** Runs work that swaps or replaces the database (restore, rehydrate) with the chain held. */
-    async withWriteChain<T>(work: () => Promise<T>): Promise<T> {
-      const release = await chain.take();
-      try {
-        return await work();
-      } finally {
-        release();
-      }
-    },
+    swapDatabase,
     /** Throws the read-only text (and tells the page) when this browser tab may not write. */
     applyWriteGuard,
     /** The page's engine and image save, for the whole-database operations (backup, restore, reset). */
     isDesktopHost: () => env.isDesktopHost(),
     loadBrowserEngine: () => env.loadBrowserEngine(),
     saveBrowserImage: (database: BrowserDatabase) => env.browser.saveDatabase(database),
-    /** Replaces the open database (restore, rehydrate); null makes the next call open again. */
-    replaceDatabaseHandle(next: DatabaseHandle | null): void {
-      handle = next;
-    },
   };
 }

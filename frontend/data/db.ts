@@ -12,11 +12,20 @@ import { APP_EVENTS, emitAppEvent } from "@/foundation/events/app-events";
 import { isDesktopHost } from "@/foundation/host/bridge";
 import { loadHostDatabase } from "./engines/host-sql";
 import { loadBrowserEngine } from "./engines/sqljs";
-import { createDatabaseCore, type DatabaseCore, type DatabaseEnvironment, type Row, type SqlParam } from "./core";
+import {
+  createDatabaseCore,
+  type DatabaseCore,
+  type DatabaseEnvironment,
+  type DatabaseSwap,
+  type Row,
+  type SqlParam,
+} from "./core";
+import type { SqlRunner, Tx } from "./transaction";
 import { makeBrowserAdapter, makeHostAdapter } from "./migrations/adapters";
 import { diagnoseLegacySchemaWith, type LegacySchemaDiagnosis } from "./migrations/diagnose-legacy-schema";
 
 export { isDesktopHost } from "@/foundation/host/bridge";
+export { GuardedWrite, TRANSACTION_ENDED_MESSAGE, type ConflictClause, type SqlRunner, type Tx } from "./transaction";
 export { generateId, generateShortId } from "./ids";
 export { STORE_SCOPED_TABLES, isStoreScopedTable } from "./store-scoped-tables";
 export { SCHEMA_SQL, SCHEMA_TABLES, type TableName } from "./schema";
@@ -26,6 +35,7 @@ export {
   type CurrentUser,
   type DatabaseEnvironment,
   type DatabaseHandle,
+  type DatabaseSwap,
   type Row,
   type SqlParam,
   type TablesListener,
@@ -56,10 +66,10 @@ export const getDatabase: DatabaseCore["getDatabase"] = () => core.getDatabase()
 export const query = <T extends Row = Row>(sql: string, params?: readonly SqlParam[]): Promise<T[]> =>
   core.query<T>(sql, params);
 export const execute: DatabaseCore["execute"] = (sql, params) => core.execute(sql, params);
-export const transaction = <T>(body: () => Promise<T>): Promise<T> => core.transaction(body);
-export const isInTransaction: DatabaseCore["isInTransaction"] = () => core.isInTransaction();
+export const transaction = <T>(body: (tx: Tx) => Promise<T>): Promise<T> => core.transaction(body);
 export const awaitSettledTransactions: DatabaseCore["awaitSettledTransactions"] = () => core.awaitSettledTransactions();
-export const queueTableInvalidation: DatabaseCore["queueTableInvalidation"] = (table) => core.queueTableInvalidation(table);
+export const queueTableInvalidation: DatabaseCore["queueTableInvalidation"] = (table, tx) =>
+  core.queueTableInvalidation(table, tx);
 export const registerInvalidateTablesFn: DatabaseCore["registerInvalidateTablesFn"] = (fn) =>
   core.registerInvalidateTablesFn(fn);
 export const addSyncQueueChangeListener: DatabaseCore["addSyncQueueChangeListener"] = (fn) =>
@@ -69,13 +79,28 @@ export const getCurrentUserId: DatabaseCore["getCurrentUserId"] = () => core.get
 export const setActiveStoreId: DatabaseCore["setActiveStoreId"] = (id) => core.setActiveStoreId(id);
 export const getActiveStoreId: DatabaseCore["getActiveStoreId"] = () => core.getActiveStoreId();
 export const getWriteEpoch: DatabaseCore["getWriteEpoch"] = () => core.getWriteEpoch();
-export const withWriteChain = <T>(work: () => Promise<T>): Promise<T> => core.withWriteChain(work);
 /** True when this page's database is the host's SQL service (the test environment may say otherwise). */
 export const usesHostEngine = (): boolean => core.isDesktopHost();
 export const applyWriteGuard: DatabaseCore["applyWriteGuard"] = () => core.applyWriteGuard();
 export const loadPageBrowserEngine: DatabaseCore["loadBrowserEngine"] = () => core.loadBrowserEngine();
 export const saveBrowserImage: DatabaseCore["saveBrowserImage"] = (database) => core.saveBrowserImage(database);
-export const replaceDatabaseHandle: DatabaseCore["replaceDatabaseHandle"] = (next) => core.replaceDatabaseHandle(next);
+export const swapDatabase = <T>(work: (swap: DatabaseSwap) => Promise<T>): Promise<T> => core.swapDatabase(work);
+
+/** The page's own statements, outside any transaction: each waits on the write chain for its turn. */
+export const pageSql: SqlRunner = { query, execute };
+
+/** The statements of `tx` when given, else the page's own. */
+export function sqlFor(tx?: Tx): SqlRunner {
+  return tx ?? pageSql;
+}
+
+/**
+ * Runs `work` in the caller's transaction `tx` when one is given, else in a new one. The one rule
+ * for code that may be called both inside and outside a transaction.
+ */
+export function withTransaction<T>(tx: Tx | undefined, work: (tx: Tx) => Promise<T>): Promise<T> {
+  return tx ? work(tx) : transaction(work);
+}
 
 export {
   hasUnpersistedWrites,

@@ -96,9 +96,9 @@ describe.each(ENGINES)("createSale on the %s engine", (engine) => {
 
     it("leaves nothing behind when a batch recompute fails", async () => {
       const before = await counts();
-      registerBatchQuantityResolver(async (batchId) => {
+      registerBatchQuantityResolver(async (batchId, movement, tx) => {
         if (batchId === "b-2") throw new Error("batch read failed");
-        return ledgerResolver(batchId, { delta: 0, inbound: 0 });
+        return ledgerResolver(batchId, movement, tx);
       });
       await expect(createSale(sale, [line("b-1", 2, 1), line("b-2", 1, 1)])).rejects.toThrow("batch read failed");
       expect(await counts()).toEqual(before);

@@ -19,8 +19,8 @@ function storedUserId(): string | null {
  */
 export function createSale(sale: RecordValues, items: readonly SaleItemInput[]): Promise<string> {
   const saleId = typeof sale.id === "string" && sale.id !== "" ? sale.id : generateId();
-  const options = { correlationId: saleId };
-  return transaction(async () => {
+  return transaction(async (tx) => {
+    const options = { correlationId: saleId, tx };
     await insert("sales", { ...sale, id: saleId }, options);
     const performedBy = storedUserId();
     for (const item of items) {

@@ -2,7 +2,7 @@
  * Owed stock in the database: settling it when a delivery comes in, re-costing the sale lines it
  * paid for, and the reads of what is still owed.
  */
-import { getActiveStoreId, query, type SqlParam } from "@/data/db";
+import { getActiveStoreId, query, sqlFor, withTransaction, type SqlParam, type Tx } from "@/data/db";
 import { assertWritable, insert, update } from "@/data/writes";
 import { logCrash } from "@/foundation/crash-log";
 import { roundMoney } from "@/foundation/money";
@@ -25,13 +25,12 @@ import {
   type SaleStockOwedStatus,
 } from "./owed";
 import { receiptRecordId } from "./receipt-record-id";
-import { withinTransaction } from "./within-transaction";
 
 const OWED_TYPES = [BACKORDER_REFERENCE_TYPE, BACKORDER_SETTLEMENT_REFERENCE_TYPE] as const;
 
 /** The product's owed-stock movements, oldest first, grouped per sale. */
-async function owedGroupsForProduct(productId: string): Promise<OwedGroup[]> {
-  const rows = await query<OwedMovement>(
+async function owedGroupsForProduct(productId: string, tx: Tx | undefined): Promise<OwedGroup[]> {
+  const rows = await sqlFor(tx).query<OwedMovement>(
     `SELECT reference_type, reference_id, quantity, unit_cost FROM stock_movements
       WHERE product_id = ? AND _deleted = 0 AND movement_type = ? AND reference_type IN (?, ?)
       ORDER BY movement_date, created_at, id`,
@@ -46,10 +45,10 @@ export interface OpenBackorder {
   estimatedUnitCost: number;
 }
 
-/** Sales that still owe units of the product, oldest first; empty on a read error. */
-export async function getOpenBackordersForProduct(productId: string): Promise<OpenBackorder[]> {
+/** Sales that still owe units of the product, oldest first (read in `tx` when given); empty on a read error. */
+export async function getOpenBackordersForProduct(productId: string, tx?: Tx): Promise<OpenBackorder[]> {
   try {
-    return (await owedGroupsForProduct(productId))
+    return (await owedGroupsForProduct(productId, tx))
       .map((group) => ({ saleId: group.saleId, units: openUnits(group), estimatedUnitCost: group.averageOwedCost }))
       .filter((open) => open.units > 0);
   } catch {
@@ -69,14 +68,20 @@ type SaleLineCost = {
  * figure). A line is matched to its movements through its batch rows; a line with none falls back
  * to `fallbackCost`.
  */
-async function originalLineCosts(saleId: string, productId: string, lines: readonly SaleLineCost[], fallbackCost: number): Promise<Map<string, number>> {
+async function originalLineCosts(
+  saleId: string,
+  productId: string,
+  lines: readonly SaleLineCost[],
+  fallbackCost: number,
+  tx: Tx,
+): Promise<Map<string, number>> {
   const placeholders = lines.map(() => "?").join(", ");
-  const batchRows = await query<{ sale_item_id: string; stock_batch_id: string; quantity: unknown }>(
+  const batchRows = await tx.query<{ sale_item_id: string; stock_batch_id: string; quantity: unknown }>(
     `SELECT sale_item_id, stock_batch_id, quantity FROM sale_item_batches
       WHERE sale_item_id IN (${placeholders}) AND _deleted = 0 ORDER BY created_at, rowid`,
     lines.map((line) => line.id),
   );
-  const movements = await query<{ stock_batch_id: string | null; quantity: unknown; unit_cost: unknown }>(
+  const movements = await tx.query<{ stock_batch_id: string | null; quantity: unknown; unit_cost: unknown }>(
     `SELECT stock_batch_id, quantity, unit_cost FROM stock_movements
       WHERE reference_id = ? AND reference_type = ? AND movement_type = ? AND product_id = ? AND _deleted = 0
       ORDER BY created_at, rowid`,
@@ -105,23 +110,27 @@ async function originalLineCosts(saleId: string, productId: string, lines: reado
 /**
  * Re-costs the sale's lines of a product after deliveries settled its owed units: each line keeps
  * its own original cost and takes an equal share per unit of what the deliveries cost beyond the
- * owed units' cost, so the lines together cost what the stock really cost.
+ * owed units' cost, so the lines together cost what the stock really cost. In `tx` when given.
  */
-export async function recostOwedSaleLines(productId: string, saleId: string, storeId?: string | null): Promise<void> {
-  const group = (await owedGroupsForProduct(productId)).find((g) => g.saleId === saleId);
+export function recostOwedSaleLines(productId: string, saleId: string, storeId?: string | null, tx?: Tx): Promise<void> {
+  return withTransaction(tx, (tx) => recostInTransaction(productId, saleId, storeId ?? null, tx));
+}
+
+async function recostInTransaction(productId: string, saleId: string, storeId: string | null, tx: Tx): Promise<void> {
+  const group = (await owedGroupsForProduct(productId, tx)).find((g) => g.saleId === saleId);
   if (!group) return;
-  const lines = await query<SaleLineCost>(
+  const lines = await tx.query<SaleLineCost>(
     "SELECT id, quantity, cost_price FROM sale_items WHERE sale_id = ? AND product_id = ? AND _deleted = 0 ORDER BY created_at, rowid",
     [saleId, productId],
   );
   const totalUnits = lines.reduce((sum, line) => sum + toNumber(line.quantity), 0);
   if (lines.length === 0 || !(totalUnits > 0)) return;
   const extraPerUnit = extraSettlementCost(group) / totalUnits;
-  const originals = await originalLineCosts(saleId, productId, lines, group.averageOwedCost);
+  const originals = await originalLineCosts(saleId, productId, lines, group.averageOwedCost, tx);
   for (const line of lines) {
     const cost = roundMoney((originals.get(line.id) as number) + extraPerUnit);
     if (cost !== toNumber(line.cost_price)) {
-      await update("sale_items", line.id, { cost_price: cost }, storeId ? { storeId } : {});
+      await update("sale_items", line.id, { cost_price: cost }, storeId ? { storeId, tx } : { tx });
     }
   }
 }
@@ -141,12 +150,13 @@ export interface BackorderReceipt {
 /**
  * Pays owed units of the product out of a delivery, oldest sale first, and answers how many units
  * went to those sales instead of the shelf. The movement ids follow from the receipt, so receiving
- * the same delivery again writes the same rows. Runs inside the receipt's transaction.
+ * the same delivery again writes the same rows. Runs inside the receipt's transaction `tx` when
+ * given, else in one of its own.
  */
-export function settleBackordersOnReceipt(receipt: BackorderReceipt): Promise<number> {
-  return withinTransaction(async () => {
+export function settleBackordersOnReceipt(receipt: BackorderReceipt, tx?: Tx): Promise<number> {
+  return withTransaction(tx, async (tx) => {
     let remaining = receipt.receivedUnits;
-    for (const open of await getOpenBackordersForProduct(receipt.productId)) {
+    for (const open of await getOpenBackordersForProduct(receipt.productId, tx)) {
       if (!(remaining > 0)) break;
       const units = Math.min(open.units, remaining);
       remaining = roundUnits(remaining - units);
@@ -163,8 +173,8 @@ export function settleBackordersOnReceipt(receipt: BackorderReceipt): Promise<nu
         reason: `${BACKORDER_SETTLEMENT_REASON}${ADJUSTMENT_REASON_NOTE_SEPARATOR}${receipt.purchaseOrderId}`,
         performed_by: receipt.performedBy ?? null,
         movement_date: receipt.movementDate,
-      });
-      await recostOwedSaleLines(receipt.productId, open.saleId);
+      }, { tx });
+      await recostOwedSaleLines(receipt.productId, open.saleId, null, tx);
     }
     return roundUnits(receipt.receivedUnits - remaining);
   });
@@ -318,17 +328,17 @@ const SALE_ID_CHUNK = 500;
 
 /**
  * After a pull, re-costs every (sale, product) that a pulled settlement touched, or whose pulled
- * sale line has a settlement here already. Never throws: a failure goes to the crash log and the
- * pull goes on.
+ * sale line has a settlement here already, in the pull's transaction `tx` when given. Never throws:
+ * a failure goes to the crash log and the pull goes on.
  */
-export async function recostSalesTouchedByPull(rows: readonly PulledRecostRow[], storeId: string | null): Promise<void> {
+export async function recostSalesTouchedByPull(rows: readonly PulledRecostRow[], storeId: string | null, tx?: Tx): Promise<void> {
   try {
     assertWritable();
   } catch {
     return; // a read-only inspection session writes nothing
   }
   try {
-    await withinTransaction(async () => {
+    await withTransaction(tx, async (tx) => {
       const pairs = new Map<string, { saleId: string; productId: string }>();
       const add = (saleId: string, productId: string) => pairs.set(`${saleId}\u0000${productId}`, { saleId, productId });
       for (const row of rows) if (row.settlement) add(row.saleId, row.productId);
@@ -337,7 +347,7 @@ export async function recostSalesTouchedByPull(rows: readonly PulledRecostRow[],
       const settled = new Set<string>();
       for (let i = 0; i < saleIds.length; i += SALE_ID_CHUNK) {
         const chunk = saleIds.slice(i, i + SALE_ID_CHUNK);
-        const found = await query<{ reference_id: string; product_id: string }>(
+        const found = await tx.query<{ reference_id: string; product_id: string }>(
           `SELECT DISTINCT reference_id, product_id FROM stock_movements
             WHERE reference_type = ? AND _deleted = 0 AND reference_id IN (${chunk.map(() => "?").join(", ")})`,
           [BACKORDER_SETTLEMENT_REFERENCE_TYPE, ...chunk],
@@ -345,7 +355,7 @@ export async function recostSalesTouchedByPull(rows: readonly PulledRecostRow[],
         for (const row of found) settled.add(`${row.reference_id}\u0000${row.product_id}`);
       }
       for (const row of lines) if (settled.has(`${row.saleId}\u0000${row.productId}`)) add(row.saleId, row.productId);
-      for (const { saleId, productId } of pairs.values()) await recostOwedSaleLines(productId, saleId, storeId);
+      for (const { saleId, productId } of pairs.values()) await recostOwedSaleLines(productId, saleId, storeId, tx);
     });
   } catch (error) {
     await logCrash(error, false, { area: "sync-pull-recost" });

@@ -4,13 +4,20 @@
  * the batch themselves; the sync pull and the deferred deltas call `recomputeBatchQuantities`,
  * which writes the quantity with a plain statement because pulled batches are not local changes.
  */
-import { execute, getActiveStoreId, query } from "@/data/db";
+import { getActiveStoreId, query, sqlFor, type Tx } from "@/data/db";
 import { type BatchChange, type ResolvedBatchQuantity, resolveQuantity, toNumber } from "./ledger";
 
-/** What the batch should hold after `change` was written or withdrawn; null when no batch has the id. */
-export async function resolveBatchQuantity(batchId: string, change: BatchChange): Promise<ResolvedBatchQuantity | null> {
+/**
+ * What the batch should hold after `change` was written or withdrawn; null when no batch has the id.
+ * Read in `tx` when given: the record writes call it in the movement's own transaction.
+ */
+export async function resolveBatchQuantity(
+  batchId: string,
+  change: BatchChange,
+  tx?: Tx,
+): Promise<ResolvedBatchQuantity | null> {
   // One statement: this runs for every movement written, inside the writer's transaction.
-  const [batch] = await query<{ stored: unknown; total: unknown; inbound: unknown }>(
+  const [batch] = await sqlFor(tx).query<{ stored: unknown; total: unknown; inbound: unknown }>(
     `SELECT b.quantity AS stored, COALESCE(SUM(m.quantity), 0) AS total,
             COALESCE(SUM(CASE WHEN m.quantity > 0 THEN m.quantity ELSE 0 END), 0) AS inbound
        FROM stock_batches b LEFT JOIN stock_movements m ON m.stock_batch_id = b.id AND m._deleted = 0
@@ -21,12 +28,12 @@ export async function resolveBatchQuantity(batchId: string, change: BatchChange)
   return resolveQuantity(toNumber(batch.stored), toNumber(batch.total), toNumber(batch.inbound), change);
 }
 
-/** Brings each named batch up to date; a change of 0 and 0 re-checks a batch against its log. */
-export async function recomputeBatchQuantities(changes: ReadonlyMap<string, BatchChange>): Promise<void> {
+/** Brings each named batch up to date (in `tx` when given); a change of 0 and 0 re-checks a batch against its log. */
+export async function recomputeBatchQuantities(changes: ReadonlyMap<string, BatchChange>, tx?: Tx): Promise<void> {
   for (const [batchId, change] of changes) {
-    const resolved = await resolveBatchQuantity(batchId, change);
+    const resolved = await resolveBatchQuantity(batchId, change, tx);
     if (resolved && resolved.quantity !== resolved.stored) {
-      await execute("UPDATE stock_batches SET quantity = ? WHERE id = ?", [resolved.quantity, batchId]);
+      await sqlFor(tx).execute("UPDATE stock_batches SET quantity = ? WHERE id = ?", [resolved.quantity, batchId]);
     }
   }
 }
@@ -72,8 +79,8 @@ export async function getBatchDeficits(): Promise<BatchDeficit[]> {
  * True once the active store's movement history has been pulled in full with no paged pull of it
  * left unfinished; only then may a negative log sum be trusted as a real shortfall.
  */
-export async function movementLogIsComplete(): Promise<boolean> {
-  const [state] = await query<{ last_synced_at: string | null; server_cursor: string | null }>(
+export async function movementLogIsComplete(tx?: Tx): Promise<boolean> {
+  const [state] = await sqlFor(tx).query<{ last_synced_at: string | null; server_cursor: string | null }>(
     "SELECT last_synced_at, server_cursor FROM _sync_state WHERE store_id = ? AND table_name = 'stock_movements'",
     [getActiveStoreId() ?? ""],
   );

@@ -2,7 +2,7 @@
  * The shared reads of stock batches, and the one place that makes a batch for a product that has
  * none to write a movement on.
  */
-import { getActiveStoreId, query, type Row } from "@/data/db";
+import { getActiveStoreId, query, sqlFor, type Tx } from "@/data/db";
 import { insert } from "@/data/writes";
 import { TARGET_BATCH_PREFIXES } from "./constants";
 import { FEFO_ORDER_SQL, NOT_EXPIRED_SQL, SELLABLE_SQL, utcDate } from "./fefo";
@@ -25,19 +25,27 @@ export type StockBatch = {
 
 const BATCH_COLUMNS = "b.*";
 
+/** What a read of sellable batches returns: whole rows, or only what the sale allocation needs. */
+const SELLABLE_COLUMNS = { whole: BATCH_COLUMNS, allocation: "b.id, b.quantity" } as const;
+
+type SellableRow = { whole: StockBatch; allocation: Pick<StockBatch, "id" | "quantity"> };
+
 /** The product's sellable batches, first expiry first. */
 export function getBatchesForProduct(productId: string): Promise<StockBatch[]> {
-  return sellableBatches<StockBatch>(productId, BATCH_COLUMNS);
+  return sellableBatches(productId, "whole");
 }
 
-/** The same batches with only the given columns, for the sale allocation, which runs per line. */
-export function sellableBatches<T extends Row>(productId: string, columns: string): Promise<T[]> {
-  return query<T>(`SELECT ${columns} FROM stock_batches b WHERE b.product_id = ? AND ${SELLABLE_SQL} ORDER BY ${FEFO_ORDER_SQL}`, [productId]);
+/** The same batches, whole or with only the allocation's columns (it runs per sale line), in `tx` when given. */
+export function sellableBatches<K extends keyof typeof SELLABLE_COLUMNS>(productId: string, columns: K, tx?: Tx): Promise<SellableRow[K][]> {
+  return sqlFor(tx).query<SellableRow[K]>(
+    `SELECT ${SELLABLE_COLUMNS[columns]} FROM stock_batches b WHERE b.product_id = ? AND ${SELLABLE_SQL} ORDER BY ${FEFO_ORDER_SQL}`,
+    [productId],
+  );
 }
 
 /** The product's live, active, not-expired batches, empty ones included, first expiry first. */
-export function getAllActiveBatchesForProduct(productId: string): Promise<StockBatch[]> {
-  return query<StockBatch>(
+export function getAllActiveBatchesForProduct(productId: string, tx?: Tx): Promise<StockBatch[]> {
+  return sqlFor(tx).query<StockBatch>(
     `SELECT ${BATCH_COLUMNS} FROM stock_batches b
       WHERE b.product_id = ? AND b._deleted = 0 AND b.is_active = 1 AND ${NOT_EXPIRED_SQL}
       ORDER BY ${FEFO_ORDER_SQL}`,
@@ -46,8 +54,11 @@ export function getAllActiveBatchesForProduct(productId: string): Promise<StockB
 }
 
 /** At most one batch: the live active batch most recently updated (not-expired unless asked). */
-export function getAnyActiveBatchForProduct(productId: string, options: { includeExpired?: boolean } = {}): Promise<StockBatch[]> {
-  return query<StockBatch>(
+export function getAnyActiveBatchForProduct(
+  productId: string,
+  options: { includeExpired?: boolean; tx?: Tx } = {},
+): Promise<StockBatch[]> {
+  return sqlFor(options.tx).query<StockBatch>(
     `SELECT ${BATCH_COLUMNS} FROM stock_batches b
       WHERE b.product_id = ? AND b._deleted = 0 AND b.is_active = 1 ${options.includeExpired ? "" : `AND ${NOT_EXPIRED_SQL}`}
       ORDER BY b.updated_at DESC, b.created_at DESC LIMIT 1`,
@@ -66,18 +77,20 @@ export interface TargetBatch {
 /**
  * The batch a movement of this product should land on when the caller has none in mind: the first
  * live active not-expired batch, else a new empty undated one named by the prefix and today's UTC
- * date (for example "ADJ-2027-03-01"), in the product's own store.
+ * date (for example "ADJ-2027-03-01"), in the product's own store. In `tx` when given.
  */
 export async function getOrCreateTargetBatchForProduct(
   productId: string,
-  options: { unitCost?: number; batchNumberPrefix?: string } = {},
+  options: { unitCost?: number; batchNumberPrefix?: string; tx?: Tx } = {},
 ): Promise<TargetBatch> {
-  const [existing] = await getAllActiveBatchesForProduct(productId);
+  const [existing] = await getAllActiveBatchesForProduct(productId, options.tx);
   if (existing) {
     const { id, product_id, batch_number, quantity, cost_price } = existing;
     return { id, product_id, batch_number, quantity: toNumber(quantity), cost_price };
   }
-  const [product] = await query<{ store_id: string | null }>("SELECT store_id FROM products WHERE id = ?", [productId]);
+  const [product] = await sqlFor(options.tx).query<{ store_id: string | null }>("SELECT store_id FROM products WHERE id = ?", [
+    productId,
+  ]);
   const batch = {
     product_id: productId,
     batch_number: `${options.batchNumberPrefix ?? TARGET_BATCH_PREFIXES.adjustment}-${utcDate()}`,
@@ -87,7 +100,7 @@ export async function getOrCreateTargetBatchForProduct(
     is_active: 1,
     store_id: product?.store_id ?? null,
   };
-  const id = await insert("stock_batches", batch);
+  const id = await insert("stock_batches", batch, { tx: options.tx });
   return { id, product_id: productId, batch_number: batch.batch_number, quantity: 0, cost_price: batch.cost_price };
 }
 

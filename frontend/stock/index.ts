@@ -3,10 +3,11 @@
  */
 import { registerBatchQuantityResolver } from "@/data/writes";
 import { resolveBatchQuantity } from "./batch-quantities";
+import { movementChange } from "./ledger";
 
 export * from "./constants";
 export { movementChange, onHandFromLog, type BatchChange, type ResolvedBatchQuantity } from "./ledger";
-export { compareFefo, isSellable, FEFO_ORDER_SQL, NOT_EXPIRED_SQL, SELLABLE_SQL } from "./fefo";
+export { FEFO_ORDER_SQL, NOT_EXPIRED_SQL, SELLABLE_SQL } from "./fefo";
 export * from "./batch-quantities";
 export * from "./batches";
 export * from "./movement-lists";
@@ -23,5 +24,7 @@ export { receiptRecordId } from "./receipt-record-id";
  * the first write; calling it again changes nothing.
  */
 export function connectStockLedger(): void {
-  registerBatchQuantityResolver(resolveBatchQuantity);
+  registerBatchQuantityResolver((batchId, movement, tx) =>
+    resolveBatchQuantity(batchId, movementChange(movement.quantity, movement.added), tx),
+  );
 }

@@ -3,10 +3,17 @@
  * side is in batch-quantities.ts.
  */
 
-import type { BatchChange } from "@/data/writes";
+/** How one movement changes its batch's log: the signed sum and the inbound (positive) sum. */
+export interface BatchChange {
+  delta: number;
+  inbound: number;
+}
 
-// The record writes make the change of each movement they write; stock shares their definition.
-export { movementChange, type BatchChange } from "@/data/writes";
+/** The change of a movement of `quantity` being added to (or, with `added` false, withdrawn from) its batch. */
+export function movementChange(quantity: number, added = true): BatchChange {
+  const sign = added ? 1 : -1;
+  return { delta: sign * quantity, inbound: sign * Math.max(0, quantity) };
+}
 
 /** On-hand units a log of quantities stands for: its sum, never below 0. */
 export function onHandFromLog(quantities: readonly number[]): number {

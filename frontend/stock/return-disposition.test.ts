@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { query } from "@/data/db";
 import { ENGINES, type TestDatabase } from "@/data/testing/test-database";
-import { insert } from "@/data/writes";
+import { insert, registerBatchQuantityResolver } from "@/data/writes";
 import { getProductStockQuantity, recordReturnDisposition, recordSaleItemStock, restoreReturnedStock } from ".";
 import { utcDate } from "./fefo";
 import { addProduct, batchQuantity, closeShop, daysFromToday, movementsOf, openSale, openShop, receiveBatch } from "./test-fixtures";
@@ -59,6 +59,18 @@ describe.each(ENGINES)("return disposition on the %s engine", (engine) => {
     expect(await getProductStockQuantity(productId)).toBe(before + 3);
     // B's cost is 0, so the second return's restock into B is valued at the line's cost.
     expect(await giveBack("R2", 1)).toEqual([[b, "return", 1, 50, "Customer return"]]);
+  });
+
+  it("writes no movement of a return whose second movement fails", async () => {
+    await insert("returns", { id: "R1", sale_id: "S1", user_id: "cashier-1" });
+    // The restock into B (the second movement) cannot bring its batch up to date.
+    registerBatchQuantityResolver(async (batchId) => {
+      if (batchId === b) throw new Error("batch B could not be read");
+      return null;
+    });
+    const line = { saleItemId: lineId, legacyStockBatchId: a, productId, costPrice: 50, returnId: "R1", saleId: "S1" };
+    await expect(recordReturnDisposition({ ...line, returnQuantity: 5 })).rejects.toThrow("batch B could not be read");
+    expect(await movementsOf("R1")).toEqual([]);
   });
 
   it("counts an earlier discard against the batch it came from", async () => {

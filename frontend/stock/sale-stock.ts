@@ -2,6 +2,7 @@
  * The stock side of one sale line: the `sale_items` row, its split over batches first expiry
  * first, a `sale` movement per batch, and what happens to units sold beyond the recorded stock.
  */
+import { withTransaction, type Tx } from "@/data/db";
 import { insert } from "@/data/writes";
 import { roundMoney } from "@/foundation/money";
 import { allocateLine, type AllocationBatch } from "./allocation";
@@ -19,7 +20,7 @@ import {
   TARGET_BATCH_PREFIXES,
 } from "./constants";
 import { toNumber } from "./ledger";
-import { withinTransaction } from "./within-transaction";
+
 
 export interface SaleItemStockInput {
   saleId: string;
@@ -39,14 +40,15 @@ export interface SaleItemStockInput {
 
 type Compensation = "backorder" | "oversell" | null;
 
-async function candidateBatches(productId: string, costPrice: number): Promise<AllocationBatch[]> {
-  const sellable = await sellableBatches<{ id: string; quantity: unknown }>(productId, "b.id, b.quantity");
+async function candidateBatches(productId: string, costPrice: number, tx: Tx): Promise<AllocationBatch[]> {
+  const sellable = await sellableBatches(productId, "allocation", tx);
   if (sellable.length > 0) return sellable.map(asAllocationBatch);
-  const recent = await mostRecentActiveBatch(productId);
+  const recent = await mostRecentActiveBatch(productId, tx);
   if (recent) return [recent];
   const made = await getOrCreateTargetBatchForProduct(productId, {
     batchNumberPrefix: TARGET_BATCH_PREFIXES.sale,
     unitCost: costPrice,
+    tx,
   });
   return [asAllocationBatch(made)];
 }
@@ -59,17 +61,20 @@ function asAllocationBatch(batch: { id: string; quantity: unknown }): Allocation
  * The most recently updated active batch, a not-expired one when there is one. It takes a line when
  * nothing is sellable, and the units no candidate holds.
  */
-async function mostRecentActiveBatch(productId: string): Promise<AllocationBatch | null> {
-  const [recent] = await getAnyActiveBatchForProduct(productId);
+async function mostRecentActiveBatch(productId: string, tx: Tx): Promise<AllocationBatch | null> {
+  const [recent] = await getAnyActiveBatchForProduct(productId, { tx });
   if (recent) return asAllocationBatch(recent);
-  const [expired] = await getAnyActiveBatchForProduct(productId, { includeExpired: true });
+  const [expired] = await getAnyActiveBatchForProduct(productId, { includeExpired: true, tx });
   return expired ? asAllocationBatch(expired) : null;
 }
 
-/** Writes one product line of a sale with its stock and answers the new `sale_items` id. */
-export function recordSaleItemStock(input: SaleItemStockInput): Promise<string> {
-  return withinTransaction(async () => {
-    const options = { correlationId: input.correlationId ?? null };
+/**
+ * Writes one product line of a sale with its stock and answers the new `sale_items` id; in the
+ * sale's transaction `tx` when given, else in one of its own.
+ */
+export function recordSaleItemStock(input: SaleItemStockInput, tx?: Tx): Promise<string> {
+  return withTransaction(tx, async (tx) => {
+    const options = { correlationId: input.correlationId ?? null, tx };
     const costPrice = toNumber(input.costPrice);
     const line = {
       sale_id: input.saleId,
@@ -82,16 +87,16 @@ export function recordSaleItemStock(input: SaleItemStockInput): Promise<string> 
     };
     if (input.isSpotSourced) return insert("sale_items", { ...line, stock_batch_id: null }, options);
 
-    const candidates = await candidateBatches(input.productId, costPrice);
+    const candidates = await candidateBatches(input.productId, costPrice, tx);
     const saleItemId = await insert("sale_items", { ...line, stock_batch_id: candidates[0].id }, options);
 
     const covered = candidates.reduce((sum, batch) => sum + Math.max(0, batch.quantity), 0) >= input.quantity;
-    const remainder = covered ? null : ((await mostRecentActiveBatch(input.productId)) ?? candidates[candidates.length - 1]);
+    const remainder = covered ? null : ((await mostRecentActiveBatch(input.productId, tx)) ?? candidates[candidates.length - 1]);
     const allocation = allocateLine(input.quantity, candidates, remainder);
 
     let compensation: Compensation = null;
     if (input.recordShortfallAsOwed) compensation = "backorder";
-    else if (allocation.anyOversold && (await movementLogIsComplete())) compensation = "oversell";
+    else if (allocation.anyOversold && (await movementLogIsComplete(tx))) compensation = "oversell";
 
     const movementDate = new Date().toISOString();
     const movement = {

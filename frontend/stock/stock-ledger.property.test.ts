@@ -3,7 +3,7 @@ import { query } from "@/data/db";
 import type { TestDatabase } from "@/data/testing/test-database";
 import { insert, softDelete } from "@/data/writes";
 import { recordReturnDisposition, recordSaleItemStock, settleBackordersOnReceipt } from ".";
-import { isNotExpired, utcDate } from "./fefo";
+import { NOT_EXPIRED_SQL, utcDate } from "./fefo";
 import { addProduct, closeShop, daysFromToday, openShop, receiveBatch, setMovementLogComplete } from "./test-fixtures";
 
 let test: TestDatabase | undefined;
@@ -27,14 +27,13 @@ async function ledgerMismatches() {
 }
 
 async function sellableStock(productId: string) {
-  const batches = await query<{ id: string; quantity: number; expiry_date: string | null; created_at: string | null }>(
-    "SELECT id, quantity, expiry_date, created_at FROM stock_batches WHERE product_id = ? AND _deleted = 0 AND is_active = 1",
+  const batches = await query<{ id: string; quantity: number; fresh: number }>(
+    `SELECT b.id, b.quantity, ${NOT_EXPIRED_SQL} AS fresh FROM stock_batches b WHERE b.product_id = ? AND b._deleted = 0 AND b.is_active = 1`,
     [productId],
   );
-  const today = utcDate();
   return {
-    sellable: batches.filter((b) => isNotExpired(b, today)).reduce((sum, b) => sum + Math.max(0, Number(b.quantity)), 0),
-    expired: new Set(batches.filter((b) => !isNotExpired(b, today)).map((b) => b.id)),
+    sellable: batches.filter((b) => b.fresh === 1).reduce((sum, b) => sum + Math.max(0, Number(b.quantity)), 0),
+    expired: new Set(batches.filter((b) => b.fresh !== 1).map((b) => b.id)),
   };
 }
 

@@ -2,7 +2,7 @@ import fs from "node:fs";
 import path from "node:path";
 import Database from "better-sqlite3";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
-import { execute, query } from "../db";
+import { execute, initDatabase, query } from "../db";
 import { createTestDatabase, ENGINES, type TestDatabase } from "../testing/test-database";
 import { backupFileName, hasSqliteHeader, NOT_SQLITE_MESSAGE, resetDatabase } from ".";
 import { restoreFromFile, writeBackupFile } from "./desktop";
@@ -35,8 +35,15 @@ describe("backup file", () => {
 function desktopHost(test: TestDatabase, dir: string) {
   const answers: Array<string | null> = [];
   const dialogs: Array<{ command: string; args: Record<string, unknown> }> = [];
+  /** Runs once, when the restore first touches the file system after closing the database. */
+  let onFirstFileCall: (() => void) | null = null;
   const invoke = async (command: string, args: Record<string, unknown> = {}): Promise<unknown> => {
     if (command.startsWith("plugin:sql|")) return test.hostSql.invoke(command, args);
+    if (command.startsWith("plugin:fs|") && command !== "plugin:fs|read_file" && onFirstFileCall) {
+      const during = onFirstFileCall;
+      onFirstFileCall = null;
+      during();
+    }
     switch (command) {
       case "plugin:dialog|save":
       case "plugin:dialog|open":
@@ -58,7 +65,14 @@ function desktopHost(test: TestDatabase, dir: string) {
         throw `Command ${command} not found`;
     }
   };
-  return { invoke, answers, dialogs };
+  return {
+    invoke,
+    answers,
+    dialogs,
+    duringRestore(work: () => void) {
+      onFirstFileCall = work;
+    },
+  };
 }
 
 describe("desktop backup and restore", () => {
@@ -140,6 +154,33 @@ describe("desktop backup and restore", () => {
     expect(await productNames()).toEqual(["amoxicillin", "zinc"]);
     await execute("INSERT INTO products (id, name) VALUES ('p4', 'ors')");
     expect(await productNames()).toEqual(["amoxicillin", "ors", "zinc"]);
+  });
+
+  it("holds back statements issued while the file is swapped, then runs them on the restored file", async () => {
+    const backup = path.join(dir, "monday.klv");
+    host.answers.push(backup);
+    await writeBackupFile(host.invoke);
+    await execute("INSERT INTO products (id, name) VALUES ('p3', 'vitamin c')");
+
+    let during: Promise<unknown>[] = [];
+    host.duringRestore(() => {
+      during = [
+        query<{ name: string }>("SELECT name FROM products ORDER BY name"),
+        execute("INSERT INTO products (id, name) VALUES ('p5', 'iron')"),
+        initDatabase(),
+      ];
+    });
+    host.answers.push(backup);
+    expect(await restoreFromFile(host.invoke)).toEqual({ success: true });
+    const [read, written] = await Promise.all(during);
+    expect(read).toEqual([{ name: "amoxicillin" }, { name: "zinc" }]);
+    expect(written).toBeUndefined();
+    expect(await productNames()).toEqual(["amoxicillin", "iron", "zinc"]);
+    test.hostSql.closeAll();
+    const file = new Database(liveFile(), { readonly: true });
+    expect(file.pragma("integrity_check", { simple: true })).toBe("ok");
+    expect(file.prepare("SELECT count(*) AS n FROM products").get()).toEqual({ n: 3 });
+    file.close();
   });
 });
 

@@ -3,15 +3,7 @@
  * (with the outgoing one kept for an undo), and discarding a saved image that cannot be opened.
  */
 import { keyvalDelete, keyvalGet, keyvalSet } from "@/foundation/storage/keyval";
-import {
-  applyWriteGuard,
-  getDatabase,
-  loadPageBrowserEngine,
-  replaceDatabaseHandle,
-  saveBrowserImage,
-  usesHostEngine,
-  withWriteChain,
-} from "../db";
+import { applyWriteGuard, getDatabase, loadPageBrowserEngine, saveBrowserImage, swapDatabase, usesHostEngine } from "../db";
 import { DATABASE_IMAGE_KEY, UNREADABLE_IMAGE_BACKUP_KEY } from "../engines/browser-persistence";
 import type { BrowserDatabase } from "../engines/sqljs";
 import { logDataError } from "../log";
@@ -64,7 +56,8 @@ export async function restoreImage(bytes: Uint8Array): Promise<{ snapshotSucceed
     throw new Error(missingTablesMessage(missing));
   }
 
-  return withWriteChain(async () => {
+  // Statements issued meanwhile wait, then run on the restored database.
+  return swapDatabase(async (swap) => {
     // Brought to the current layout before anything is swapped: a failure leaves the page as it was.
     try {
       incoming.exec(SCHEMA_SQL);
@@ -74,7 +67,7 @@ export async function restoreImage(bytes: Uint8Array): Promise<{ snapshotSucceed
       throw error;
     }
     let snapshotSucceeded = true;
-    const outgoing = getDatabase();
+    const outgoing = swap.current();
     if (outgoing?.engine === "browser") {
       try {
         await keyvalSet(PRE_RESTORE_IMAGE_KEY, outgoing.database.export());
@@ -84,7 +77,7 @@ export async function restoreImage(bytes: Uint8Array): Promise<{ snapshotSucceed
       }
       closeQuietly(outgoing.database);
     }
-    replaceDatabaseHandle({ engine: "browser", database: incoming });
+    swap.replace({ engine: "browser", database: incoming });
     await saveBrowserImage(incoming);
     return { snapshotSucceeded };
   });

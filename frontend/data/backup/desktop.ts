@@ -1,10 +1,10 @@
 /**
  * Backup and restore inside the desktop program. A backup is written by SQLite itself (VACUUM
  * INTO, consistent while the program runs); a restore replaces the database file on disk after a
- * safety copy of the current one, and the page reloads to open it.
+ * safety copy of the current one and opens it again; the page then reloads.
  */
 import { invokeHost } from "@/foundation/host/bridge";
-import { execute, getDatabase, initDatabase, replaceDatabaseHandle } from "../db";
+import { execute, getDatabase, initDatabase, swapDatabase } from "../db";
 import type { HostInvoke } from "../engines/host-sql";
 import { logDataError } from "../log";
 import {
@@ -42,8 +42,8 @@ export async function writeBackupFile(invoke: HostInvoke = invokeHost, now: Date
 
 /**
  * Replaces the database file with one the user picks. The current database is checkpointed and
- * closed first, so the safety copy beside it holds every committed change. The caller reloads the
- * page afterwards; until then the next statement opens the database again.
+ * closed first, so the safety copy beside it holds every committed change; the restored file is
+ * open again when this answers. The caller reloads the page afterwards.
  */
 export async function restoreFromFile(invoke: HostInvoke = invokeHost): Promise<{ success: boolean }> {
   const picked = await invoke("plugin:dialog|open", {
@@ -59,26 +59,36 @@ export async function restoreFromFile(invoke: HostInvoke = invokeHost): Promise<
     path: DATABASE_FILE_NAME,
   })) as string;
 
-  const open = getDatabase();
-  if (open?.engine === "host") {
-    try {
-      await open.database.execute("PRAGMA wal_checkpoint(TRUNCATE);");
-    } catch (error) {
-      logDataError("[DB] Failed to checkpoint WAL before restore snapshot:", error);
+  // From the checkpoint until the restored file is open again, every statement and open waits, so
+  // nothing can reopen the file in the middle of the swap; they then run on the restored file.
+  return swapDatabase(async (swap) => {
+    const open = swap.current();
+    if (open?.engine === "host") {
+      try {
+        await open.database.execute("PRAGMA wal_checkpoint(TRUNCATE);");
+      } catch (error) {
+        logDataError("[DB] Failed to checkpoint WAL before restore snapshot:", error);
+      }
+      try {
+        await open.database.close();
+      } catch (error) {
+        logDataError("[DB] Failed to close the database before restore:", error);
+        throw new Error(CLOSE_BEFORE_RESTORE_FAILED);
+      }
+      swap.replace(null);
     }
-    try {
-      await open.database.close();
-    } catch (error) {
-      logDataError("[DB] Failed to close the database before restore:", error);
-      throw new Error(CLOSE_BEFORE_RESTORE_FAILED);
-    }
-    replaceDatabaseHandle(null);
-  }
 
-  if ((await invoke("plugin:fs|exists", { path: target })) === true) {
-    await invoke("plugin:fs|copy_file", { fromPath: target, toPath: target + PRE_RESTORE_SUFFIX });
-  }
-  // The bytes that passed the header check are the ones written, whatever happened to the file since.
-  await invoke("plugin:fs|write_file", { path: target, data: Array.from(bytes) });
-  return { success: true };
+    if ((await invoke("plugin:fs|exists", { path: target })) === true) {
+      await invoke("plugin:fs|copy_file", { fromPath: target, toPath: target + PRE_RESTORE_SUFFIX });
+    }
+    // The bytes that passed the header check are the ones written, whatever happened to the file since.
+    await invoke("plugin:fs|write_file", { path: target, data: Array.from(bytes) });
+    try {
+      await swap.reopen();
+    } catch (error) {
+      // The file is in place; the next open fails the same way and the page shows why.
+      logDataError("[DB] Failed to open the restored database:", error);
+    }
+    return { success: true };
+  });
 }

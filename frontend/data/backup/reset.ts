@@ -1,12 +1,13 @@
 /**
  * Clearing the device's data: the device reset keeps the stores and staff so sign-in still works;
- * the clearing before a change of store leaves nothing of the old store behind. Both are plain
- * statements: nothing reaches the change queue, and the cloud keeps its data.
+ * the clearing before a change of store leaves nothing of the old store behind. Each runs as one
+ * transaction on the write chain, so no other write lands between its deletions, and it is made of
+ * plain statements: nothing reaches the change queue, and the cloud keeps its data.
  */
 import { removeKey } from "@/foundation/storage/browser-storage";
 import { STORAGE_KEYS } from "@/foundation/storage/keys";
 import { clearLastSyncTime, clearRecentUsers } from "@/foundation/storage/named-keys";
-import { applyWriteGuard, execute, initDatabase, saveBrowserImage, STORE_SCOPED_TABLES, type DatabaseHandle } from "../db";
+import { STORE_SCOPED_TABLES, transaction } from "../db";
 import { logDataError } from "../log";
 
 /** Business and sync tables, children before their parents so no foreign key blocks a deletion. */
@@ -59,36 +60,32 @@ const STORE_CHANGE_KEYS = [
   STORAGE_KEYS.posCart,
 ];
 
-async function clearTables(handle: DatabaseHandle, tables: readonly string[], failureSuffix: string): Promise<void> {
-  for (const table of tables) {
-    // Names from the fixed lists above, never from outside.
-    const statement = `DELETE FROM "${table}"`;
-    try {
-      if (handle.engine === "host") await execute(statement);
-      else handle.database.run(statement);
-    } catch (error) {
-      logDataError(`Failed to clear table ${table}${failureSuffix}`, error);
+/** Deletes every row of the tables in one transaction; a table that fails is logged and skipped. */
+function clearTables(tables: readonly string[], failureSuffix: string): Promise<void> {
+  return transaction(async (tx) => {
+    for (const table of tables) {
+      try {
+        // Names from the fixed lists above, never from outside.
+        await tx.execute(`DELETE FROM "${table}"`);
+      } catch (error) {
+        logDataError(`Failed to clear table ${table}${failureSuffix}`, error);
+      }
     }
-  }
-  if (handle.engine === "browser") await saveBrowserImage(handle.database);
+  });
 }
 
 /** Clears the business data of this device, keeps stores and staff, then reloads the page. */
 export async function clearBusinessData(reload: () => void = () => window.location.reload()): Promise<void> {
-  const handle = await initDatabase();
-  applyWriteGuard();
-  await clearTables(handle, DEVICE_RESET_TABLES, "");
+  await clearTables(DEVICE_RESET_TABLES, "");
   clearLastSyncTime();
   reload();
 }
 
 /** Clears everything of the old store before this device joins another one. */
 export async function clearForNewStore(): Promise<void> {
-  const handle = await initDatabase();
-  applyWriteGuard();
   const cleared = new Set<string>(DEVICE_RESET_TABLES);
   const storeScoped = STORE_SCOPED_TABLES.filter((table) => !cleared.has(table));
-  await clearTables(handle, [...DEVICE_RESET_TABLES, ...storeScoped, "stores", "users"], " during store transition");
+  await clearTables([...DEVICE_RESET_TABLES, ...storeScoped, "stores", "users"], " during store transition");
   clearLastSyncTime();
   clearRecentUsers();
   for (const key of STORE_CHANGE_KEYS) {

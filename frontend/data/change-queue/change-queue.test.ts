@@ -108,9 +108,9 @@ describe.each(ENGINES)("change queue on the %s engine", (engine) => {
     const fetch = vi.fn(async () => new Response(null, { status: 204 }));
     vi.stubGlobal("fetch", fetch);
     const id = await queueItem("products", "p-1");
-    await transaction(async () => {
-      await execute("UPDATE _sync_queue SET retry_count = 4 WHERE id = ?", [id]);
-      await recordSyncFailure(id, "store refused");
+    await transaction(async (tx) => {
+      await tx.execute("UPDATE _sync_queue SET retry_count = 4 WHERE id = ?", [id]);
+      await recordSyncFailure(id, "store refused", false, tx);
     });
     await vi.waitFor(async () => {
       const crashes = await query<{ type: string; content: string }>("SELECT type, content FROM feedback");
@@ -174,10 +174,10 @@ describe.each(ENGINES)("change queue on the %s engine", (engine) => {
     setActiveStoreId("store-a");
     let release!: () => void;
     const gate = new Promise<void>((resolve) => (release = resolve));
-    const sale = transaction(async () => {
-      await insert("customers", { id: "c-1", first_name: "Ada" });
+    const sale = transaction(async (tx) => {
+      await insert("customers", { id: "c-1", first_name: "Ada" }, { tx });
       await gate;
-      await insert("customers", { id: "c-2", first_name: "Bola" });
+      await insert("customers", { id: "c-2", first_name: "Bola" }, { tx });
     });
     const pending = getPendingSyncItems();
     release();

@@ -4,7 +4,7 @@
  */
 import { STORAGE_KEYS } from "../../foundation/storage/keys";
 import { readRaw, removeKey, writeRaw } from "../../foundation/storage/browser-storage";
-import { query } from "../db";
+import { sqlFor, type Tx } from "../db";
 
 export interface DeliveredAges {
   under_1m: number;
@@ -45,10 +45,10 @@ function readAges(): DeliveredAges | null {
 }
 
 /** Counts the given queue rows by their age; call before the rows are deleted. */
-export async function recordAcceptedQueueAges(queueIds: readonly number[]): Promise<void> {
+export async function recordAcceptedQueueAges(queueIds: readonly number[], tx?: Tx): Promise<void> {
   if (queueIds.length === 0) return;
   try {
-    const rows = await query<{ created_at: string }>(
+    const rows = await sqlFor(tx).query<{ created_at: string }>(
       `SELECT created_at FROM _sync_queue WHERE id IN (${queueIds.map(() => "?").join(", ")})`,
       [...queueIds],
     );

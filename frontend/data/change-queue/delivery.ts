@@ -1,5 +1,5 @@
 /** Reading the queue for a push and settling what the cloud accepted. */
-import { awaitSettledTransactions, execute, query } from "../db";
+import { awaitSettledTransactions, query, sqlFor, type Tx } from "../db";
 import { isSchemaTable, quoteIdentifier } from "../writes/columns";
 import { recordAcceptedQueueAges } from "./delivered-ages";
 import type { QueueRow } from "./queue-rows";
@@ -19,20 +19,20 @@ export async function getPendingSyncItems(all = false): Promise<QueueRow[]> {
   );
 }
 
-async function flagSynced(record: SyncedRecord): Promise<void> {
+async function flagSynced(record: SyncedRecord, tx: Tx | undefined): Promise<void> {
   if (!isSchemaTable(record.table_name)) throw new Error(`Unknown table "${record.table_name}"`);
-  await execute(`UPDATE ${quoteIdentifier(record.table_name)} SET _synced = 1 WHERE id = ?`, [record.record_id]);
+  await sqlFor(tx).execute(`UPDATE ${quoteIdentifier(record.table_name)} SET _synced = 1 WHERE id = ?`, [record.record_id]);
 }
 
-/** Removes delivered rows from the queue and flags their records as synced. */
-export async function markSynced(queueIds: readonly number[], records: readonly SyncedRecord[]): Promise<void> {
+/** Removes delivered rows from the queue and flags their records as synced (in `tx` when given). */
+export async function markSynced(queueIds: readonly number[], records: readonly SyncedRecord[], tx?: Tx): Promise<void> {
   if (queueIds.length > 0) {
-    await recordAcceptedQueueAges(queueIds);
-    await execute(`DELETE FROM _sync_queue WHERE id IN (${queueIds.map(() => "?").join(", ")})`, [...queueIds]);
+    await recordAcceptedQueueAges(queueIds, tx);
+    await sqlFor(tx).execute(`DELETE FROM _sync_queue WHERE id IN (${queueIds.map(() => "?").join(", ")})`, [...queueIds]);
   }
   for (const record of records) {
     try {
-      await flagSynced(record);
+      await flagSynced(record, tx);
     } catch (error) {
       console.warn(`[Sync] Failed to flag ${record.table_name}/${record.record_id} as synced:`, error);
     }
@@ -40,9 +40,9 @@ export async function markSynced(queueIds: readonly number[], records: readonly 
 }
 
 /** Stops counting a record whose conflict was settled as unsynced. */
-export async function markConflictSettled(table: string, recordId: string): Promise<void> {
+export async function markConflictSettled(table: string, recordId: string, tx?: Tx): Promise<void> {
   try {
-    await flagSynced({ table_name: table, record_id: recordId });
+    await flagSynced({ table_name: table, record_id: recordId }, tx);
   } catch (error) {
     console.warn(`[Sync] Failed to settle conflicted ${table}/${recordId}:`, error);
   }

@@ -7,7 +7,7 @@
  */
 import { isExpectedSyncNoise, logCrash } from "../../foundation/crash-log";
 import { trackError } from "../../foundation/crash-log/error-tracking";
-import { execute, query } from "../db";
+import { sqlFor, type Tx } from "../db";
 import { CRASH_REPORT_TABLE } from "./crash-rows";
 import type { QueueRow } from "./queue-rows";
 
@@ -48,15 +48,22 @@ export function cutErrorText(text: string): string {
   return text.length > MAX_ERROR_LENGTH ? `${text.slice(0, MAX_ERROR_LENGTH)}…[truncated]` : text;
 }
 
-async function isCrashRecordOrGone(recordId: string): Promise<boolean> {
-  const [row] = await query<{ type: string | null; fingerprint: string | null }>(
+async function isCrashRecordOrGone(recordId: string, tx: Tx | undefined): Promise<boolean> {
+  const [row] = await sqlFor(tx).query<{ type: string | null; fingerprint: string | null }>(
     "SELECT type, fingerprint FROM feedback WHERE id = ?",
     [recordId],
   );
   return !row || (row.type === "bug" && row.fingerprint !== null);
 }
 
-async function report(row: QueueRow, attempts: number, cutText: string, errorText: string, reportNow: boolean) {
+async function report(
+  row: QueueRow,
+  attempts: number,
+  cutText: string,
+  errorText: string,
+  reportNow: boolean,
+  tx: Tx | undefined,
+) {
   const message = `Sync item stuck after ${attempts} attempts on ${row.table_name}/${row.record_id}: ${cutText}`;
   if (reporter.isExpectedSyncNoise(errorText)) return;
   if (row.table_name === CRASH_REPORT_TABLE) {
@@ -64,9 +71,9 @@ async function report(row: QueueRow, attempts: number, cutText: string, errorTex
       console.error(message);
       reporter.captureMessage(message, { tags: { area: "sync", table: CRASH_REPORT_TABLE }, extra: { recordId: row.record_id } });
     }
-    if (await isCrashRecordOrGone(row.record_id)) {
-      await execute("DELETE FROM _sync_queue WHERE id = ?", [row.id]);
-      await execute("UPDATE feedback SET _synced = 1 WHERE id = ?", [row.record_id]);
+    if (await isCrashRecordOrGone(row.record_id, tx)) {
+      await sqlFor(tx).execute("DELETE FROM _sync_queue WHERE id = ?", [row.id]);
+      await sqlFor(tx).execute("UPDATE feedback SET _synced = 1 WHERE id = ?", [row.record_id]);
     }
     return;
   }
@@ -77,9 +84,9 @@ async function report(row: QueueRow, attempts: number, cutText: string, errorTex
   ).catch((error) => console.error("Failed to report stuck sync item", error));
 }
 
-/** Records one failed delivery of a queue row. */
-export async function recordSyncFailure(queueId: number, errorText: string, forceReport = false): Promise<void> {
-  const [row] = await query<QueueRow>("SELECT * FROM _sync_queue WHERE id = ?", [queueId]);
+/** Records one failed delivery of a queue row, in the caller's transaction `tx` when given. */
+export async function recordSyncFailure(queueId: number, errorText: string, forceReport = false, tx?: Tx): Promise<void> {
+  const [row] = await sqlFor(tx).query<QueueRow>("SELECT * FROM _sync_queue WHERE id = ?", [queueId]);
   if (!row) return;
   const attempts = Number(row.retry_count ?? 0) + 1;
   const nextRetryAt = new Date(Date.now() + retryDelayMs(attempts)).toISOString();
@@ -89,7 +96,7 @@ export async function recordSyncFailure(queueId: number, errorText: string, forc
   const crashRow = reportable && row.table_name === CRASH_REPORT_TABLE;
   const cutText = cutErrorText(errorText);
   const lastError = alreadyReported || reportNow ? REPORTED_PREFIX + cutText : cutText;
-  await execute("UPDATE _sync_queue SET retry_count = ?, next_retry_at = ?, last_error = ? WHERE id = ?", [
+  await sqlFor(tx).execute("UPDATE _sync_queue SET retry_count = ?, next_retry_at = ?, last_error = ? WHERE id = ?", [
     attempts,
     nextRetryAt,
     lastError,
@@ -97,7 +104,7 @@ export async function recordSyncFailure(queueId: number, errorText: string, forc
   ]);
   if (!reportNow && !crashRow) return;
   try {
-    await report(row, attempts, cutText, errorText, reportNow);
+    await report(row, attempts, cutText, errorText, reportNow, tx);
   } catch (error) {
     console.error("Failed to report stuck sync item", error);
   }

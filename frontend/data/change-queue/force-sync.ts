@@ -3,7 +3,7 @@
  * push sends the whole database. Queue rows it cannot rebuild are kept: those of other tables, and
  * those of records that no longer exist here (pending hard deletes).
  */
-import { execute, query, transaction } from "../db";
+import { transaction } from "../db";
 import { quoteIdentifier } from "../writes/columns";
 import { queueAsInserts } from "./requeue";
 
@@ -39,13 +39,13 @@ export const FORCE_SYNC_TABLES = [
 
 async function requeueWholeTable(table: string): Promise<number> {
   const quoted = quoteIdentifier(table);
-  return transaction(async () => {
+  return transaction(async (tx) => {
     // Only rows rebuilt below leave the queue; each table in its own transaction, so a table that
     // fails keeps its queue as it was.
-    await execute(`DELETE FROM _sync_queue WHERE table_name = ? AND record_id IN (SELECT id FROM ${quoted})`, [table]);
-    await execute(`UPDATE ${quoted} SET _synced = 0`);
-    const rows = await query(`SELECT * FROM ${quoted}`);
-    await queueAsInserts(table, rows, new Date().toISOString());
+    await tx.execute(`DELETE FROM _sync_queue WHERE table_name = ? AND record_id IN (SELECT id FROM ${quoted})`, [table]);
+    await tx.execute(`UPDATE ${quoted} SET _synced = 0`);
+    const rows = await tx.query(`SELECT * FROM ${quoted}`);
+    await queueAsInserts(table, rows, tx, new Date().toISOString());
     return rows.length;
   });
 }

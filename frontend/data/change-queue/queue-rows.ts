@@ -2,7 +2,7 @@
  * Rows of `_sync_queue`: one per local change waiting for the cloud. The record writes add them
  * inside the transaction of the change; an UPDATE folds into the record's single pending UPDATE.
  */
-import { execute, query } from "../db";
+import { GuardedWrite, type Tx } from "../db";
 import { logDataError } from "../log";
 
 export type SyncOperation = "INSERT" | "UPDATE" | "DELETE";
@@ -31,11 +31,20 @@ export interface NewQueueRow {
   nextRetryAt?: string | null;
 }
 
-/** Writes one queue row as given, without folding. */
-export async function insertQueueRow(row: NewQueueRow): Promise<void> {
-  await execute(
-    "INSERT INTO _sync_queue (table_name, record_id, operation, payload, created_at, retry_count, next_retry_at) VALUES (?, ?, ?, ?, ?, ?, ?)",
-    [row.table, row.recordId, row.operation, row.payload, row.createdAt, row.retryCount ?? 0, row.nextRetryAt ?? null],
+const QUEUE_COLUMNS = ["table_name", "record_id", "operation", "payload", "created_at", "retry_count", "next_retry_at"];
+
+/** Writes one queue row as given, without folding; sent in `tx` without waiting for its answer. */
+export function insertQueueRow(row: NewQueueRow, tx: Tx): void {
+  tx.send(
+    GuardedWrite.insert("_sync_queue", QUEUE_COLUMNS, [
+      row.table,
+      row.recordId,
+      row.operation,
+      row.payload,
+      row.createdAt,
+      row.retryCount ?? 0,
+      row.nextRetryAt ?? null,
+    ]),
   );
 }
 
@@ -49,18 +58,20 @@ function parsePayload(text: string | null): QueuePayload | null {
 }
 
 /**
- * Queues a change of one record. An UPDATE of a record whose only queue row is an UPDATE replaces
- * that row: the old payload with the new keys laid over it, keeping its age and back-off. Anything
- * else gets a fresh row; the push merges an INSERT with the UPDATE rows behind it.
+ * Queues a change of one record, in the record write's transaction `tx`. An UPDATE of a record
+ * whose only queue row is an UPDATE replaces that row: the old payload with the new keys laid over
+ * it, keeping its age and back-off. Anything else gets a fresh row; the push merges an INSERT with
+ * the UPDATE rows behind it.
  */
 export async function addToSyncQueue(
   table: string,
   recordId: string,
   operation: SyncOperation,
   payload: QueuePayload,
+  tx: Tx,
 ): Promise<void> {
   if (operation === "UPDATE") {
-    const pending = await query<QueueRow>(
+    const pending = await tx.query<QueueRow>(
       "SELECT * FROM _sync_queue WHERE table_name = ? AND record_id = ? ORDER BY id",
       [table, recordId],
     );
@@ -68,20 +79,23 @@ export async function addToSyncQueue(
       const [previous] = pending;
       const earlier = parsePayload(previous.payload);
       if (earlier) {
-        await execute("DELETE FROM _sync_queue WHERE id = ?", [previous.id]);
-        await insertQueueRow({
-          table,
-          recordId,
-          operation,
-          payload: JSON.stringify({ ...earlier, ...payload }),
-          createdAt: previous.created_at,
-          retryCount: Number(previous.retry_count ?? 0),
-          nextRetryAt: previous.next_retry_at,
-        });
+        tx.send(GuardedWrite.delete("_sync_queue", "id = ?", [previous.id]));
+        insertQueueRow(
+          {
+            table,
+            recordId,
+            operation,
+            payload: JSON.stringify({ ...earlier, ...payload }),
+            createdAt: previous.created_at,
+            retryCount: Number(previous.retry_count ?? 0),
+            nextRetryAt: previous.next_retry_at,
+          },
+          tx,
+        );
         return;
       }
       logDataError("[Sync] Failed to collapse queued payload; queueing a new row");
     }
   }
-  await insertQueueRow({ table, recordId, operation, payload: JSON.stringify(payload), createdAt: new Date().toISOString() });
+  insertQueueRow({ table, recordId, operation, payload: JSON.stringify(payload), createdAt: new Date().toISOString() }, tx);
 }

@@ -4,7 +4,7 @@
  */
 import { STORAGE_KEYS } from "../../foundation/storage/keys";
 import { readRaw, writeRaw } from "../../foundation/storage/browser-storage";
-import { isInTransaction, query, transaction } from "../db";
+import { withTransaction, type Tx } from "../db";
 import { assertSchemaTable, quoteIdentifier } from "../writes/columns";
 import { insertQueueRow } from "./queue-rows";
 
@@ -24,15 +24,15 @@ function chunks<T>(items: readonly T[]): T[][] {
   return out;
 }
 
-async function orphansOf(table: string, ids: readonly string[] | undefined): Promise<Record<string, unknown>[]> {
+async function orphansOf(table: string, ids: readonly string[] | undefined, tx: Tx): Promise<Record<string, unknown>[]> {
   assertSchemaTable(table);
   const sql = `SELECT t.* FROM ${quoteIdentifier(table)} t
     WHERE (t._synced = 0 OR t._synced IS NULL) AND (t._deleted = 0 OR t._deleted IS NULL)
       AND NOT EXISTS (SELECT 1 FROM _sync_queue q WHERE q.table_name = ? AND q.record_id = t.id)`;
-  if (!ids) return query(sql, [table]);
+  if (!ids) return tx.query(sql, [table]);
   const rows: Record<string, unknown>[] = [];
   for (const part of chunks(ids)) {
-    rows.push(...(await query(`${sql} AND t.id IN (${part.map(() => "?").join(", ")})`, [table, ...part])));
+    rows.push(...(await tx.query(`${sql} AND t.id IN (${part.map(() => "?").join(", ")})`, [table, ...part])));
   }
   return rows;
 }
@@ -44,30 +44,35 @@ async function orphansOf(table: string, ids: readonly string[] | undefined): Pro
 export async function queueAsInserts(
   table: string,
   rows: readonly Record<string, unknown>[],
+  tx: Tx,
   queuedAt?: string,
 ): Promise<void> {
   const now = new Date().toISOString();
   for (const row of rows) {
     const created = typeof row.created_at === "string" && row.created_at !== "" ? row.created_at : now;
-    await insertQueueRow({
-      table,
-      recordId: String(row.id),
-      operation: "INSERT",
-      payload: serializeRequeuePayload(row),
-      createdAt: queuedAt ?? created,
-    });
+    insertQueueRow(
+      {
+        table,
+        recordId: String(row.id),
+        operation: "INSERT",
+        payload: serializeRequeuePayload(row),
+        createdAt: queuedAt ?? created,
+      },
+      tx,
+    );
   }
 }
 
 /**
- * Queues every orphaned row of the tables as an INSERT, in one transaction (or the caller's).
- * With `idsByTable`, a table listed there is limited to those ids (an empty list skips it).
+ * Queues every orphaned row of the tables as an INSERT, in one transaction (the caller's `tx` when
+ * given). With `idsByTable`, a table listed there is limited to those ids (an empty list skips it).
  */
 export async function requeueOrphanedRows(
   tables: readonly string[],
   idsByTable?: Readonly<Record<string, readonly string[]>>,
+  tx?: Tx,
 ): Promise<Record<string, number>> {
-  const work = async () => {
+  return withTransaction(tx, async (tx) => {
     const queued: Record<string, number> = {};
     for (const table of tables) {
       const ids = idsByTable?.[table];
@@ -75,16 +80,18 @@ export async function requeueOrphanedRows(
         queued[table] = 0;
         continue;
       }
-      const rows = await orphansOf(table, ids);
-      await queueAsInserts(table, rows);
+      const rows = await orphansOf(table, ids, tx);
+      await queueAsInserts(table, rows, tx);
       queued[table] = rows.length;
     }
     return queued;
-  };
-  return isInTransaction() ? work() : transaction(work);
+  });
 }
 
-/** Runs the requeue once per device; answers null when it already ran here. */
+/**
+ * Runs the requeue once per device; answers null when it already ran here. It runs in a
+ * transaction of its own, and the marker is set only once that committed.
+ */
 export async function requeueOrphanedRowsOnce(tables: readonly string[]): Promise<Record<string, number> | null> {
   if (readRaw(STORAGE_KEYS.orphanRequeueMarker) !== null) return null;
   const queued = await requeueOrphanedRows(tables);

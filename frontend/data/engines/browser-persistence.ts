@@ -31,8 +31,11 @@ export interface CoreLink {
   currentDatabase(): BrowserDatabase | null;
   /** Replaces the in-memory database with the saved image; false when that failed. */
   rehydrate(): Promise<boolean>;
-  /** Settles once the transactions already waiting or running have finished. */
-  settleWrites(): Promise<void>;
+  /**
+   * Runs `work` once the transactions and statements already waiting or running have finished,
+   * with every later one held back until it is done.
+   */
+  holdWrites<T>(work: () => Promise<T>): Promise<T>;
 }
 
 export interface BrowserPersistence {
@@ -118,7 +121,7 @@ export function createBrowserPersistence(): DefaultBrowserPersistence {
           logDataError("[DB] Could not record this tab as the writer; saves go unfenced", error);
           return null;
         }),
-      saveForHandoff: () => saveForHandoff(),
+      saveForHandoff: (handOver) => saveForHandoff(handOver),
     }));
 
   function noticeSaveFailure(error: unknown): void {
@@ -134,7 +137,7 @@ export function createBrowserPersistence(): DefaultBrowserPersistence {
     async writeImage(image) {
       const current = writerLock();
       // Checked again right before the write: a hand-over or a steal may have come in meanwhile.
-      if (!current.mayPersist()) return false;
+      if (!current.isWriter()) return false;
       try {
         const outcome = await writeFencedImage(image, current.fence());
         if (outcome === "fenced") {
@@ -150,17 +153,24 @@ export function createBrowserPersistence(): DefaultBrowserPersistence {
   });
 
   async function saveDatabase(database: BrowserDatabase): Promise<boolean> {
-    if (!writerLock().mayPersist()) return false;
+    if (!writerLock().isWriter()) return false;
     return saver.save(() => database.export());
   }
 
-  /** The last save of a writer that hands over: after every transaction in flight has finished. */
-  async function saveForHandoff(): Promise<boolean> {
-    if (!link) return true; // nothing opened, nothing to lose
-    await link.settleWrites();
-    const database = link.currentDatabase();
-    if (!database) return true;
-    return (await saveDatabase(database)) || !saver.hasUnpersistedWrites();
+  /**
+   * The last save of a writer that hands over: after every transaction in flight has finished, with
+   * later writes held back until `handOver` (when given) has run on a successful save, so they meet
+   * the read-only tab and never a database whose image was already handed on.
+   */
+  async function saveForHandoff(handOver?: () => void): Promise<boolean> {
+    const save = async () => {
+      const database = link?.currentDatabase();
+      // Nothing opened, nothing to lose.
+      const saved = !database || (await saveDatabase(database)) || !saver.hasUnpersistedWrites();
+      if (saved) handOver?.();
+      return saved;
+    };
+    return link ? link.holdWrites(save) : save();
   }
 
   return {

@@ -27,8 +27,11 @@ export interface WriterLockDeps {
   channel: BroadcastChannel | undefined;
   /** Claims the writer role in storage: the new fencing number, or null when it could not be stored. */
   claimFence(): Promise<number | null>;
-  /** Saves this tab's database for the successor: true when everything committed is in the image. */
-  saveForHandoff(): Promise<boolean>;
+  /**
+   * Saves this tab's database for the successor once the writes in flight have finished: true when
+   * everything committed is in the image. Then runs `handOver` before any later write may start.
+   */
+  saveForHandoff(handOver: () => void): Promise<boolean>;
 }
 
 export type Remover = () => void;
@@ -37,8 +40,6 @@ export interface WriterLock {
   /** Settles once this tab knows whether it is the writer. */
   init(rehydrate: () => Promise<boolean>): Promise<void>;
   isWriter(): boolean;
-  /** True while saves may still write: the writer, also while it makes its last save before handing over. */
-  mayPersist(): boolean;
   /** The fencing number this tab's saves must match; null when saves are not fenced. */
   fence(): number | null;
   /** A save found another tab's fence: this tab has lost the writer role. */
@@ -63,7 +64,6 @@ function isAbort(error: unknown): boolean {
 export function createWriterLock(deps: WriterLockDeps): WriterLock {
   const { locks, channel } = deps;
   let writer = true;
-  let handingOver = false;
   let fenceNumber: number | null = null;
   let rehydrateStep: () => Promise<boolean> = async () => true;
   let queuedAbort: AbortController | null = null;
@@ -89,7 +89,6 @@ export function createWriterLock(deps: WriterLockDeps): WriterLock {
   /** Gives up the role and waits in line for the lock again, so a later close promotes this tab. */
   function becomeReadOnly(): void {
     fenceNumber = null;
-    handingOver = false;
     setWriter(false);
     const release = releaseHeld;
     releaseHeld = null;
@@ -122,24 +121,24 @@ export function createWriterLock(deps: WriterLockDeps): WriterLock {
   /** Saves and acknowledges; false leaves this tab the writer (its last save did not land). */
   async function handOver(requestId: string): Promise<boolean> {
     await runBeforeHandoffHooks();
-    // No new writes from here on; the ones in flight still reach the last save.
-    handingOver = true;
     let saved = false;
     let failure: unknown;
     try {
-      saved = await deps.saveForHandoff();
+      // A sale still being written finishes and reaches this save; later writes wait, then meet a
+      // read-only tab.
+      saved = await deps.saveForHandoff(() => {
+        post({ type: "takeover-ack", requestId });
+        becomeReadOnly();
+      });
     } catch (error) {
       failure = error;
     }
-    handingOver = false;
     if (!saved) {
       // Handing over now would lose what the image is missing: keep the lock; the asker times out
       // and may force the take-over.
       logDataError("[DB] Forced save before writer handoff failed", failure);
       return false;
     }
-    post({ type: "takeover-ack", requestId });
-    becomeReadOnly();
     return true;
   }
 
@@ -243,8 +242,7 @@ export function createWriterLock(deps: WriterLockDeps): WriterLock {
           });
       });
     },
-    isWriter: () => writer && !handingOver,
-    mayPersist: () => writer,
+    isWriter: () => writer,
     fence: () => fenceNumber,
     lostWriterRole() {
       logDataError("[DB] Another tab took over as the writer; this tab is read-only now");

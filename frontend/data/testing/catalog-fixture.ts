@@ -9,10 +9,10 @@ export type Rows = Record<string, unknown>[];
 export const rows = (sql: string, params: SqlParam[] = []) => query(sql, params) as Promise<Rows>;
 
 /** Batch quantity = the sum of its live movements. */
-export const ledgerResolver: BatchQuantityResolver = async (batchId) => {
-  const [batch] = await rows("SELECT quantity FROM stock_batches WHERE id = ?", [batchId]);
+export const ledgerResolver: BatchQuantityResolver = async (batchId, _movement, tx) => {
+  const [batch] = await tx.query("SELECT quantity FROM stock_batches WHERE id = ?", [batchId]);
   if (!batch) return null;
-  const [sum] = await rows(
+  const [sum] = await tx.query(
     "SELECT COALESCE(SUM(quantity), 0) AS total FROM stock_movements WHERE stock_batch_id = ? AND _deleted = 0",
     [batchId],
   );

@@ -4,7 +4,7 @@
  * Repeats of a dedupable action fold into the pending row and raise its occurrence count.
  */
 import { isDedupableAuditAction } from "../../foundation/audit/audit-actions";
-import { execute, generateId, getActiveStoreId, getCurrentUserId, getDatabase, isInTransaction, query, transaction } from "../db";
+import { generateId, getActiveStoreId, getCurrentUserId, getDatabase, GuardedWrite, withTransaction, type Tx } from "../db";
 import { insertQueueRow, type QueueRow } from "../change-queue/queue-rows";
 import { logDataError } from "../log";
 
@@ -17,13 +17,18 @@ function detailsText(details: unknown): string | null {
   return details === undefined || details === null ? null : JSON.stringify(details);
 }
 
-async function foldIntoPending(audit: PendingAudit, details: string | null, now: string): Promise<void> {
+async function foldIntoPending(audit: PendingAudit, details: string | null, now: string, tx: Tx): Promise<void> {
   const count = Number(audit.occurrence_count ?? 1) + 1;
-  await execute(
-    "UPDATE audit_logs SET occurrence_count = ?, last_occurred_at = ?, details = ?, updated_at = ? WHERE id = ?",
-    [count, now, details, now, audit.id],
+  tx.send(
+    GuardedWrite.update(
+      "audit_logs",
+      ["occurrence_count", "last_occurred_at", "details", "updated_at"],
+      [count, now, details, now],
+      "id = ?",
+      [audit.id],
+    ),
   );
-  const [queued] = await query<QueueRow>(
+  const [queued] = await tx.query<QueueRow>(
     "SELECT * FROM _sync_queue WHERE table_name = 'audit_logs' AND record_id = ? AND operation = 'INSERT' ORDER BY id DESC LIMIT 1",
     [audit.id],
   );
@@ -37,7 +42,7 @@ async function foldIntoPending(audit: PendingAudit, details: string | null, now:
     return;
   }
   const folded = { ...payload, occurrence_count: count, last_occurred_at: now, details, updated_at: now };
-  await execute("UPDATE _sync_queue SET payload = ? WHERE id = ?", [JSON.stringify(folded), queued.id]);
+  tx.send(GuardedWrite.update("_sync_queue", ["payload"], [JSON.stringify(folded)], "id = ?", [queued.id]));
 }
 
 async function writeAudit(
@@ -48,13 +53,14 @@ async function writeAudit(
   storeId: string | null,
   correlationId: string | null,
   userId: string | null,
+  tx: Tx,
 ): Promise<void> {
   const now = new Date().toISOString();
   const store = storeId ?? getActiveStoreId();
   const detailsJson = detailsText(details);
 
   if (isDedupableAuditAction(action)) {
-    const [pending] = await query<PendingAudit>(
+    const [pending] = await tx.query<PendingAudit>(
       `SELECT id, occurrence_count FROM audit_logs
        WHERE action = ? AND table_name IS ? AND record_id IS ? AND store_id IS ?
          AND _synced = 0 AND (_deleted = 0 OR _deleted IS NULL)
@@ -62,7 +68,7 @@ async function writeAudit(
       [action, table, recordId, store],
     );
     if (pending) {
-      await foldIntoPending(pending, detailsJson, now);
+      await foldIntoPending(pending, detailsJson, now, tx);
       return;
     }
   }
@@ -80,23 +86,18 @@ async function writeAudit(
     last_occurred_at: now,
     created_at: now,
   };
-  await execute(
-    `INSERT INTO audit_logs (id, user_id, store_id, action, table_name, record_id, details, correlation_id, occurrence_count, last_occurred_at, created_at)
-     VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)`,
-    [row.id, row.user_id, row.store_id, row.action, row.table_name, row.record_id, row.details, row.correlation_id, row.occurrence_count, row.last_occurred_at, row.created_at],
+  const columns = Object.keys(row) as (keyof typeof row)[];
+  tx.send(GuardedWrite.insert("audit_logs", columns, columns.map((column) => row[column])));
+  insertQueueRow(
+    { table: "audit_logs", recordId: row.id, operation: "INSERT", payload: JSON.stringify({ ...row, updated_at: now }), createdAt: now },
+    tx,
   );
-  await insertQueueRow({
-    table: "audit_logs",
-    recordId: row.id,
-    operation: "INSERT",
-    payload: JSON.stringify({ ...row, updated_at: now }),
-    createdAt: now,
-  });
 }
 
 /**
- * Records one audited event. Does nothing before the database is open. Outside a transaction the
- * audit row and its queue row are written in one of their own, so neither is left without the other.
+ * Records one audited event, in the caller's transaction `tx` when given, else in one of its own,
+ * so the audit row and its queue row are never left without each other. Does nothing before the
+ * database is open.
  */
 export async function logAction(
   action: string,
@@ -106,9 +107,10 @@ export async function logAction(
   storeId?: string | null,
   correlationId?: string | null,
   userId?: string | null,
+  tx?: Tx,
 ): Promise<void> {
   if (!getDatabase()) return;
-  const work = () => writeAudit(action, table, recordId, details, storeId ?? null, correlationId ?? null, userId ?? null);
-  if (isInTransaction()) await work();
-  else await transaction(work);
+  await withTransaction(tx, (tx) =>
+    writeAudit(action, table, recordId, details, storeId ?? null, correlationId ?? null, userId ?? null, tx),
+  );
 }

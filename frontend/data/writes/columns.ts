@@ -3,7 +3,7 @@
  * of the schema's tables and every key one of its columns, read once per table from the open
  * database (the migration pass may have added columns) and kept for as long as that database is.
  */
-import { initDatabase, query, type DatabaseHandle } from "../db";
+import { initDatabase, sqlFor, type DatabaseHandle, type Tx } from "../db";
 import { SCHEMA_TABLES, type TableName } from "../schema";
 
 const columnsByDatabase = new WeakMap<DatabaseHandle, Map<string, ReadonlySet<string>>>();
@@ -21,14 +21,14 @@ export function quoteIdentifier(name: string): string {
   return `"${name.replaceAll('"', '""')}"`;
 }
 
-async function columnsOf(table: TableName): Promise<ReadonlySet<string>> {
+async function columnsOf(table: TableName, tx: Tx | undefined): Promise<ReadonlySet<string>> {
   // Opening here lets a database that cannot open fail the write with its own error.
   const handle = await initDatabase();
   let cache = columnsByDatabase.get(handle);
   if (!cache) columnsByDatabase.set(handle, (cache = new Map()));
   const cached = cache.get(table);
   if (cached) return cached;
-  const rows = await query<{ name: string }>("SELECT name FROM pragma_table_info(?)", [table]);
+  const rows = await sqlFor(tx).query<{ name: string }>("SELECT name FROM pragma_table_info(?)", [table]);
   const columns = new Set(rows.map((row) => row.name));
   if (columns.size > 0) cache.set(table, columns);
   return columns;
@@ -37,13 +37,15 @@ async function columnsOf(table: TableName): Promise<ReadonlySet<string>> {
 /**
  * Checks the table and every key against the schema and answers the table's quoted name and the
  * quoted column names in key order. Refuses an unknown table or column with an error naming it.
+ * Inside a transaction pass its `tx`: the columns are read there the first time.
  */
 export async function checkedNames(
   table: string,
   keys: readonly string[],
+  tx?: Tx,
 ): Promise<{ table: string; columns: string[] }> {
   assertSchemaTable(table);
-  const known = await columnsOf(table);
+  const known = await columnsOf(table, tx);
   const unknown = keys.find((key) => !known.has(key));
   if (unknown !== undefined) throw new Error(`Unknown column "${unknown}" in table ${table}`);
   return { table: quoteIdentifier(table), columns: keys.map(quoteIdentifier) };

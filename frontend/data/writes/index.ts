@@ -12,12 +12,6 @@ export {
 } from "./record-writes";
 export { logAction } from "./audit";
 export { assertWritable, registerInspectionSessionCheck, READ_ONLY_REFUSAL_MESSAGE } from "./write-guard";
-export {
-  movementChange,
-  registerBatchQuantityResolver,
-  type BatchChange,
-  type BatchQuantityResolver,
-  type ResolvedBatchQuantity,
-} from "./movement-hook";
+export { registerBatchQuantityResolver, type BatchMovement, type BatchQuantityResolver } from "./movement-hook";
 export { deviceHoldsSeveralStores, isUuid } from "./stores";
 export { isSchemaTable, quoteIdentifier } from "./columns";

@@ -2,30 +2,26 @@
  * Where stock control plugs into the record writes. Inserting a live stock movement, or
  * soft-deleting one, asks the registered resolver what its batch should now hold; when the answer
  * differs from the stored quantity the batch is updated through the record writes, in the same
- * transaction as the movement.
+ * transaction as the movement. How a movement changes its batch is stock control's rule.
  */
+import type { Tx } from "../db";
 import { logDataError } from "../log";
 
-/** How one movement changes its batch's log: the signed sum and the inbound (positive) sum. */
-export interface BatchChange {
-  delta: number;
-  inbound: number;
-}
-
-/** The batch's stored quantity and the quantity it should hold after the change. */
-export interface ResolvedBatchQuantity {
-  stored: number;
+/** A movement written (`added`) or withdrawn, as the resolver is told of it. */
+export interface BatchMovement {
   quantity: number;
+  added: boolean;
 }
 
-/** Reads only; answers null when no batch has that id. */
-export type BatchQuantityResolver = (batchId: string, change: BatchChange) => Promise<ResolvedBatchQuantity | null>;
-
-/** The change of a movement of `quantity` being added to (or, with `added` false, withdrawn from) its batch. */
-export function movementChange(quantity: number, added = true): BatchChange {
-  const sign = added ? 1 : -1;
-  return { delta: sign * quantity, inbound: sign * Math.max(0, quantity) };
-}
+/**
+ * Reads only, in the movement's transaction; answers the batch's stored quantity and the quantity
+ * it should hold now, or null when no batch has that id.
+ */
+export type BatchQuantityResolver = (
+  batchId: string,
+  movement: BatchMovement,
+  tx: Tx,
+) => Promise<{ stored: number; quantity: number } | null>;
 
 let resolver: BatchQuantityResolver | null = null;
 let warnedMissing = false;
@@ -36,11 +32,15 @@ export function registerBatchQuantityResolver(next: BatchQuantityResolver | null
   warnedMissing = false;
 }
 
-export async function resolveBatchAfterMovement(batchId: string, change: BatchChange): Promise<ResolvedBatchQuantity | null> {
+export async function resolveBatchAfterMovement(
+  batchId: string,
+  movement: BatchMovement,
+  tx: Tx,
+): Promise<{ stored: number; quantity: number } | null> {
   if (!resolver) {
     if (!warnedMissing) logDataError("[DB] No batch quantity resolver registered; batch quantities are not recomputed");
     warnedMissing = true;
     return null;
   }
-  return resolver(batchId, change);
+  return resolver(batchId, movement, tx);
 }

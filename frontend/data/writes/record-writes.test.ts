@@ -38,10 +38,10 @@ async function syncedProduct(id: string, storeId: string | null) {
 }
 
 /** Batch quantity = the log sum of its live movements, floored at 0. */
-const ledgerResolver: BatchQuantityResolver = async (batchId) => {
-  const [batch] = await rows("SELECT quantity FROM stock_batches WHERE id = ?", [batchId]);
+const ledgerResolver: BatchQuantityResolver = async (batchId, _movement, tx) => {
+  const [batch] = await tx.query("SELECT quantity FROM stock_batches WHERE id = ?", [batchId]);
   if (!batch) return null;
-  const [sum] = await rows("SELECT COALESCE(SUM(quantity), 0) AS total FROM stock_movements WHERE stock_batch_id = ? AND _deleted = 0", [batchId]);
+  const [sum] = await tx.query("SELECT COALESCE(SUM(quantity), 0) AS total FROM stock_movements WHERE stock_batch_id = ? AND _deleted = 0", [batchId]);
   return { stored: Number(batch.quantity ?? 0), quantity: Math.max(0, Number(sum.total)) };
 };
 
@@ -324,8 +324,8 @@ describe.each(ENGINES)("record writes on the %s engine", (engine) => {
     });
 
     it("brings the batch to its log sum through a queued batch update, and back on soft delete", async () => {
-      await transaction(async () => {
-        await insert("stock_movements", { id: "m-1", stock_batch_id: "b-1", product_id: "p-1", movement_type: "sale", quantity: -3 }, { correlationId: "sale-1" });
+      await transaction(async (tx) => {
+        await insert("stock_movements", { id: "m-1", stock_batch_id: "b-1", product_id: "p-1", movement_type: "sale", quantity: -3 }, { correlationId: "sale-1", tx });
       });
       expect((await rows("SELECT quantity FROM stock_batches"))[0].quantity).toBe(7);
       const batchQueue = (await queue()).filter((q) => q.table_name === "stock_batches");

@@ -1,29 +1,30 @@
 /**
  * The four record writes every business change goes through. Each one stamps the bookkeeping
  * columns, refuses rows of another store, writes the row, queues the change for the cloud and
- * audits it, all inside one transaction (the caller's when one is open), then announces the table.
+ * audits it, all inside one transaction (the caller's when it passes its `tx`, else one of its
+ * own), then announces the table. Inside the transaction the writes are sent without waiting for
+ * their answers (see transaction.ts); only the reads a write depends on wait.
  *
  * Table and column names come only from the schema: an unknown table or key is refused before
  * anything is written, names are quoted, values always travel as parameters, and keys whose value
  * is `undefined` are left out.
  */
 import {
-  execute,
   generateId,
   getActiveStoreId,
-  isInTransaction,
+  GuardedWrite,
   isStoreScopedTable,
-  query,
   queueTableInvalidation,
-  transaction,
+  withTransaction,
   type SqlParam,
   type TableName,
+  type Tx,
 } from "../db";
 import { addToSyncQueue } from "../change-queue/queue-rows";
 import { logAction } from "./audit";
 import { checkedNames } from "./columns";
 import { deviceHoldsSeveralStores } from "./stores";
-import { movementChange, resolveBatchAfterMovement, type BatchChange } from "./movement-hook";
+import { resolveBatchAfterMovement, type BatchMovement } from "./movement-hook";
 import { assertWritable } from "./write-guard";
 
 export const STORE_MISMATCH_MESSAGE = "Cannot modify a record owned by a different store";
@@ -38,6 +39,8 @@ export interface WriteOptions {
   action?: string;
   /** Copied to the audit rows so that the rows of one business operation can be grouped. */
   correlationId?: string | null;
+  /** The caller's transaction: the write becomes part of it. Without it the write runs in its own. */
+  tx?: Tx;
 }
 
 export interface UpdateOptions extends WriteOptions {
@@ -65,16 +68,16 @@ function storeFor(options: { storeId?: string | null }): string | null {
   return options.storeId ?? getActiveStoreId();
 }
 
-/** Runs the work in the open transaction or a new one, then announces the table unless the work answers false (nothing written). */
-async function runWork<T>(table: string, work: () => Promise<T>): Promise<T> {
-  const result = isInTransaction() ? await work() : await transaction(work);
-  if (result !== false) queueTableInvalidation(table);
+/** Runs the work in the caller's transaction or a new one, then announces the table unless the work answers false (nothing written). */
+async function runWork<T>(table: string, options: WriteOptions, work: (tx: Tx) => Promise<T>): Promise<T> {
+  const result = await withTransaction(options.tx, work);
+  if (result !== false) queueTableInvalidation(table, options.tx);
   return result;
 }
 
-async function readRow(table: string, id: string, columns: readonly string[]): Promise<Record<string, unknown> | null> {
-  const { table: quoted, columns: quotedColumns } = await checkedNames(table, columns);
-  const [row] = await query(`SELECT ${quotedColumns.join(", ")} FROM ${quoted} WHERE id = ?`, [id]);
+async function readRow(table: string, id: string, columns: readonly string[], tx: Tx): Promise<Record<string, unknown> | null> {
+  const { table: quoted, columns: quotedColumns } = await checkedNames(table, columns, tx);
+  const [row] = await tx.query(`SELECT ${quotedColumns.join(", ")} FROM ${quoted} WHERE id = ?`, [id]);
   return row ?? null;
 }
 
@@ -87,28 +90,32 @@ async function claimStore(
   row: Record<string, unknown> | null,
   options: { storeId?: string | null },
   mayClaim: boolean,
+  tx: Tx,
 ): Promise<string | null> {
   if (!row || !isStoreScopedTable(table)) return null;
   const store = storeFor(options);
   if (!store) return null;
   const owner = row.store_id;
   if (owner === null || owner === undefined) {
-    if (!mayClaim || (await deviceHoldsSeveralStores())) return null;
+    if (!mayClaim || (await deviceHoldsSeveralStores(tx))) return null;
     return store;
   }
   if (owner !== store) throw new Error(STORE_MISMATCH_MESSAGE);
   return null;
 }
 
-async function recomputeBatch(batchId: unknown, change: BatchChange, options: WriteOptions): Promise<void> {
+async function recomputeBatch(batchId: unknown, movement: BatchMovement, options: WriteOptions, tx: Tx): Promise<void> {
   if (typeof batchId !== "string" || batchId === "") return;
-  const resolved = await resolveBatchAfterMovement(batchId, change);
+  const resolved = await resolveBatchAfterMovement(batchId, movement, tx);
   if (!resolved || resolved.quantity === resolved.stored) return;
   await update("stock_batches", batchId, { quantity: resolved.quantity }, {
     storeId: options.storeId,
     correlationId: options.correlationId,
+    tx,
   });
 }
+
+const quantityOf = (value: SqlParam | unknown): number => Number(value ?? 0) || 0;
 
 /** Inserts a stamped row and answers its id. */
 export async function insert(table: TableName, row: RecordValues, options: WriteOptions = {}): Promise<string> {
@@ -130,19 +137,16 @@ export async function insert(table: TableName, row: RecordValues, options: Write
   }
   applyNameRule(table, stamped);
   const keys = Object.keys(stamped);
-  const names = await checkedNames(table, keys);
+  const names = await checkedNames(table, keys, options.tx);
 
-  return runWork(table, async () => {
-    await execute(
-      `INSERT INTO ${names.table} (${names.columns.join(", ")}) VALUES (${keys.map(() => "?").join(", ")})`,
-      keys.map((key) => stamped[key]),
-    );
-    await addToSyncQueue(table, id, "INSERT", stamped);
+  return runWork(table, options, async (tx) => {
+    tx.send(GuardedWrite.insert(names.table, names.columns, keys.map((key) => stamped[key])));
+    await addToSyncQueue(table, id, "INSERT", stamped, tx);
     if (table !== "feedback") {
-      await logAction(options.action ?? "INSERT", table, id, stamped, options.storeId, options.correlationId);
+      await logAction(options.action ?? "INSERT", table, id, stamped, options.storeId, options.correlationId, null, tx);
     }
     if (table === "stock_movements" && Number(stamped._deleted ?? 0) !== 1) {
-      await recomputeBatch(stamped.stock_batch_id, movementChange(Number(stamped.quantity ?? 0) || 0), options);
+      await recomputeBatch(stamped.stock_batch_id, { quantity: quantityOf(stamped.quantity), added: true }, options, tx);
     }
     return id;
   });
@@ -160,12 +164,12 @@ export async function update(
 ): Promise<boolean> {
   assertWritable();
   const given = withoutUndefined(changes);
-  await checkedNames(table, Object.keys(given));
+  await checkedNames(table, Object.keys(given), options.tx);
 
-  return runWork(table, async () => {
-    const current = await readRow(table, id, isStoreScopedTable(table) ? ["_version", "store_id"] : ["_version"]);
+  return runWork(table, options, async (tx) => {
+    const current = await readRow(table, id, isStoreScopedTable(table) ? ["_version", "store_id"] : ["_version"], tx);
     if (!current) return false;
-    const claimed = await claimStore(table, current, options, true);
+    const claimed = await claimStore(table, current, options, true, tx);
     const stamped: Stamped = {
       ...given,
       updated_at: new Date().toISOString(),
@@ -175,14 +179,12 @@ export async function update(
     if (claimed) stamped.store_id = claimed;
     applyNameRule(table, stamped);
     const keys = Object.keys(stamped);
-    const names = await checkedNames(table, keys);
-    await execute(`UPDATE ${names.table} SET ${names.columns.map((c) => `${c} = ?`).join(", ")} WHERE id = ?`, [
-      ...keys.map((key) => stamped[key]),
-      id,
-    ]);
-    await addToSyncQueue(table, id, "UPDATE", stamped);
+    const names = await checkedNames(table, keys, tx);
+    tx.send(GuardedWrite.update(names.table, names.columns, keys.map((key) => stamped[key]), "id = ?", [id]));
+    await addToSyncQueue(table, id, "UPDATE", stamped, tx);
     if (table !== "feedback") {
-      await logAction(options.action ?? "UPDATE", table, id, { ...stamped, ...options.auditDetails }, options.storeId, options.correlationId);
+      const details = { ...stamped, ...options.auditDetails };
+      await logAction(options.action ?? "UPDATE", table, id, details, options.storeId, options.correlationId, null, tx);
     }
     return true;
   });
@@ -196,9 +198,9 @@ export async function softDelete(table: TableName, id: string, options: SoftDele
   if (table === "stock_movements") columns.push("stock_batch_id", "quantity", "_deleted");
   if (table === "users") columns.push("email", "username");
 
-  await runWork(table, async () => {
-    const current = await readRow(table, id, columns);
-    const claimed = await claimStore(table, current, options, true);
+  await runWork(table, options, async (tx) => {
+    const current = await readRow(table, id, columns, tx);
+    const claimed = await claimStore(table, current, options, true, tx);
     const now = new Date();
     const changes: Stamped = { _deleted: 1, updated_at: now.toISOString(), _synced: 0 };
     if (claimed) changes.store_id = claimed;
@@ -208,15 +210,12 @@ export async function softDelete(table: TableName, id: string, options: SoftDele
       if (typeof current.username === "string") changes.username = current.username + suffix;
     }
     const keys = Object.keys(changes);
-    const names = await checkedNames(table, keys);
-    await execute(`UPDATE ${names.table} SET ${names.columns.map((c) => `${c} = ?`).join(", ")} WHERE id = ?`, [
-      ...keys.map((key) => changes[key]),
-      id,
-    ]);
-    await addToSyncQueue(table, id, "DELETE", claimed ? { id, store_id: claimed } : { id });
-    await logAction("DELETE", table, id, { id }, options.storeId, options.correlationId);
+    const names = await checkedNames(table, keys, tx);
+    tx.send(GuardedWrite.update(names.table, names.columns, keys.map((key) => changes[key]), "id = ?", [id]));
+    await addToSyncQueue(table, id, "DELETE", claimed ? { id, store_id: claimed } : { id }, tx);
+    await logAction("DELETE", table, id, { id }, options.storeId, options.correlationId, null, tx);
     if (table === "stock_movements" && current && Number(current._deleted ?? 0) === 0) {
-      await recomputeBatch(current.stock_batch_id, movementChange(Number(current.quantity ?? 0) || 0, false), options);
+      await recomputeBatch(current.stock_batch_id, { quantity: quantityOf(current.quantity), added: false }, options, tx);
     }
   });
 }
@@ -224,15 +223,15 @@ export async function softDelete(table: TableName, id: string, options: SoftDele
 /** Deletes a row outright; only the queued DELETE and the audit row remain of it. */
 export async function remove(table: TableName, id: string, options: WriteOptions = {}): Promise<void> {
   assertWritable();
-  const names = await checkedNames(table, ["id"]);
+  const names = await checkedNames(table, ["id"], options.tx);
 
-  await runWork(table, async () => {
-    const [old] = await query(`SELECT * FROM ${names.table} WHERE id = ?`, [id]);
-    await claimStore(table, old ?? null, options, false);
-    await execute(`DELETE FROM ${names.table} WHERE id = ?`, [id]);
-    await execute("DELETE FROM _sync_queue WHERE table_name = ? AND record_id = ?", [table, id]);
-    await addToSyncQueue(table, id, "DELETE", { id });
-    await logAction(options.action ?? "HARD_DELETE", table, id, old ?? { id }, options.storeId, options.correlationId);
+  await runWork(table, options, async (tx) => {
+    const [old] = await tx.query(`SELECT * FROM ${names.table} WHERE id = ?`, [id]);
+    await claimStore(table, old ?? null, options, false, tx);
+    tx.send(GuardedWrite.delete(names.table, "id = ?", [id]));
+    tx.send(GuardedWrite.delete("_sync_queue", "table_name = ? AND record_id = ?", [table, id]));
+    await addToSyncQueue(table, id, "DELETE", { id }, tx);
+    await logAction(options.action ?? "HARD_DELETE", table, id, old ?? { id }, options.storeId, options.correlationId, null, tx);
   });
 }
 

@@ -1,8 +1,8 @@
-import { query } from "../db";
+import { sqlFor, type Tx } from "../db";
 
-/** True when the device holds more than one store (deleted ones counted too). */
-export async function deviceHoldsSeveralStores(): Promise<boolean> {
-  const [row] = await query<{ n: number }>("SELECT COUNT(*) AS n FROM stores");
+/** True when the device holds more than one store (deleted ones counted too); read in `tx` when given. */
+export async function deviceHoldsSeveralStores(tx?: Tx): Promise<boolean> {
+  const [row] = await sqlFor(tx).query<{ n: number }>("SELECT COUNT(*) AS n FROM stores");
   return Number(row?.n ?? 0) > 1;
 }
 

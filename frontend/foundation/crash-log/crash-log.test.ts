@@ -102,8 +102,8 @@ describe("logCrash", () => {
   });
 
   it("stores a crash reported inside a transaction once it settles, even when it rolls back", async () => {
-    const failing = transaction(async () => {
-      await execute("INSERT INTO stores (id, name) VALUES ('s1', 'Main')");
+    const failing = transaction(async (tx) => {
+      await tx.execute("INSERT INTO stores (id, name) VALUES ('s1', 'Main')");
       await logCrash(new Error("stock allocation failed"), false, { area: "pos" });
       throw new Error("sale rolled back");
     });
@@ -124,8 +124,9 @@ describe("crashes while the database is down", () => {
   it("queues the record and writes it after the next start, once", async () => {
     vi.spyOn(test.env, "loadBrowserEngine").mockRejectedValue(new Error("engine missing"));
     await logCrash(new Error("disk full"));
-    const queued = JSON.parse(localStorage.getItem(STORAGE_KEYS.pendingCrashes) ?? "[]");
-    expect(queued).toHaveLength(1);
+    const pending = () => JSON.parse(localStorage.getItem(STORAGE_KEYS.pendingCrashes) ?? "[]");
+    await vi.waitFor(() => expect(pending()).toHaveLength(1));
+    const queued = pending();
 
     test.reopen();
     vi.mocked(test.env.loadBrowserEngine).mockRestore();

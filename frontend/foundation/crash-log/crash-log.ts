@@ -5,7 +5,7 @@
  * unsynced row. When the database cannot be written the record waits in browser storage until
  * `flushPendingCrashes` runs after the next successful start. `logCrash` never throws.
  */
-import { awaitSettledTransactions, isInTransaction, query, transaction } from "../../data/db";
+import { transaction, type Tx } from "../../data/db";
 import { insert, update } from "../../data/writes";
 import { getDeviceId, getDeviceLabel } from "../../sync/device-identity";
 import { getBaseURL } from "../../sync/cloud-address";
@@ -187,8 +187,8 @@ interface OpenCrashRow {
 }
 
 async function storeCrash(record: CrashRecord, fingerprint: string, content: string): Promise<void> {
-  await transaction(async () => {
-    const [open] = await query<OpenCrashRow & Record<string, unknown>>(
+  await transaction(async (tx) => {
+    const [open] = await tx.query<OpenCrashRow & Record<string, unknown>>(
       `SELECT id, occurrence_count FROM feedback
         WHERE type = 'bug' AND fingerprint = ? AND _synced = 0 AND _deleted = 0
         ORDER BY COALESCE(last_occurred_at, created_at) DESC LIMIT 1`,
@@ -198,33 +198,38 @@ async function storeCrash(record: CrashRecord, fingerprint: string, content: str
       const count = (Number(open.occurrence_count) || 1) + 1;
       const suffix = `(Repeated ${count} times, most recently ${record.timestamp})`;
       const body = truncateToLimit(content, MAX_CRASH_CONTENT_LENGTH - suffix.length - 2);
-      await update("feedback", open.id, {
-        occurrence_count: count,
-        last_occurred_at: record.timestamp,
-        content: `${body}\n${suffix}`,
-      });
+      await update(
+        "feedback",
+        open.id,
+        { occurrence_count: count, last_occurred_at: record.timestamp, content: `${body}\n${suffix}` },
+        { tx },
+      );
       console.log(`[Logger] Crash log coalesced into existing feedback row (×${count})`);
       return;
     }
-    await insertCrashRow(record, fingerprint, content, storedUserId());
+    await insertCrashRow(record, fingerprint, content, storedUserId(), tx);
     console.log("[Logger] Crash log written to local database");
   });
 }
 
-function insertCrashRow(record: CrashRecord, fingerprint: string, content: string, userId: string): Promise<string> {
-  return insert("feedback", {
-    id: crypto.randomUUID(),
-    user_id: userId,
-    type: "bug",
-    content,
-    contact_email: SYSTEM_EMAIL,
-    status: "pending",
-    fingerprint,
-    occurrence_count: 1,
-    last_occurred_at: record.timestamp,
-    created_at: record.timestamp,
-    _synced: 0,
-  });
+function insertCrashRow(record: CrashRecord, fingerprint: string, content: string, userId: string, tx: Tx): Promise<string> {
+  return insert(
+    "feedback",
+    {
+      id: crypto.randomUUID(),
+      user_id: userId,
+      type: "bug",
+      content,
+      contact_email: SYSTEM_EMAIL,
+      status: "pending",
+      fingerprint,
+      occurrence_count: 1,
+      last_occurred_at: record.timestamp,
+      created_at: record.timestamp,
+      _synced: 0,
+    },
+    { tx },
+  );
 }
 
 function queueCrash(record: CrashRecord): void {
@@ -255,10 +260,10 @@ export async function logCrash(error: unknown, isFatal = false, context: CrashCo
         console.warn("[Logger] SQLite not available, queueing crash to localStorage:", record.message);
         queueCrash(record);
       });
-    // Inside a transaction the crash row waits for it to settle: waiting here would hold the write
-    // chain forever, and joining it would lose the row if the transaction rolls back.
-    if (isInTransaction()) void awaitSettledTransactions().then(store);
-    else await store();
+    // Not awaited: the crash row waits on the write chain for its own transaction, and an error
+    // raised inside another transaction's work would otherwise wait for that transaction forever.
+    // It never joins one, so a rollback there cannot take the crash row with it.
+    void store();
   } catch {
     // logCrash is the last line of defence: it never throws.
   }
@@ -288,10 +293,10 @@ export async function flushPendingCrashes(): Promise<void> {
   console.log(`[Logger] Flushing ${queued.length} pending crashes from localStorage to SQLite...`);
   try {
     const userId = storedUserId();
-    await transaction(async () => {
+    await transaction(async (tx) => {
       for (const record of queued as CrashRecord[]) {
         const fingerprint = crashFingerprint(undefined, record.message, record.stack ?? "");
-        await insertCrashRow(record, fingerprint, queuedContent(record), userId);
+        await insertCrashRow(record, fingerprint, queuedContent(record), userId, tx);
       }
     });
     removeKey(STORAGE_KEYS.pendingCrashes);

@@ -43,9 +43,9 @@ describe("cached queries", () => {
     const withoutTables = { queryKey: ["adHoc"] };
     await cache(...touched, ...untouched, withoutTables);
 
-    await transaction(async () => {
-      queueTableInvalidation("sales");
-      queueTableInvalidation("stock_batches");
+    await transaction(async (tx) => {
+      queueTableInvalidation("sales", tx);
+      queueTableInvalidation("stock_batches", tx);
     });
 
     expect(touched.map(stale)).toEqual(touched.map(() => true));
@@ -69,9 +69,9 @@ describe("cached queries", () => {
 
     await execute("INSERT INTO expenses (id, category, amount, date) VALUES ('e1', 'rent', 1, '2026-01-01')");
     queueTableInvalidation("expenses");
-    await transaction(async () => {
-      await execute("INSERT INTO customers (id, first_name) VALUES ('c1', 'Ada')");
-      queueTableInvalidation("customers");
+    await transaction(async (tx) => {
+      await tx.execute("INSERT INTO customers (id, first_name) VALUES ('c1', 'Ada')");
+      queueTableInvalidation("customers", tx);
     });
     await expect.poll(() => fetched).toEqual([[], ["c1"]]);
     expect(observer.getCurrentResult().data).toEqual(["c1"]);
