@@ -4,7 +4,7 @@
  * anywhere is looked up lower-cased here in JavaScript, which folds every letter (SQLite's
  * `lower()` folds ASCII only).
  */
-import { getActiveStoreId, query } from "@/data/db";
+import { getActiveStoreId, query, sqlFor, type Tx } from "@/data/db";
 import { insert, softDelete, update } from "@/data/writes";
 
 export type CategoryEntry = {
@@ -40,10 +40,10 @@ export function getCategoryList(): Promise<CategoryEntry[]> {
   );
 }
 
-/** The id of the first live category of the store (or shared) with this name in any letter case. */
-export async function getCategoryByName(name: string): Promise<string | null> {
+/** The id of the first live category of the store (or shared) with this name in any letter case; read in `tx` when given. */
+export async function getCategoryByName(name: string, tx?: Tx): Promise<string | null> {
   const visible = visibleToStore("c");
-  const [row] = await query<{ id: string }>(
+  const [row] = await sqlFor(tx).query<{ id: string }>(
     `SELECT c.id FROM categories c WHERE c._deleted = 0 AND c.name = ?${visible.sql}
       ORDER BY c.store_id IS NULL, c.created_at, c.rowid LIMIT 1`,
     [storedName(name), ...visible.params],
@@ -52,22 +52,21 @@ export async function getCategoryByName(name: string): Promise<string | null> {
 }
 
 /** The id of the active store's own live category of this name; shared categories are not looked at. */
-export async function getOwnCategoryByName(name: string): Promise<string | null> {
-  const [row] = await query<{ id: string }>(
+export async function getOwnCategoryByName(name: string, tx?: Tx): Promise<string | null> {
+  const [row] = await sqlFor(tx).query<{ id: string }>(
     "SELECT id FROM categories WHERE _deleted = 0 AND name = ? AND store_id IS ? ORDER BY created_at, rowid LIMIT 1",
     [storedName(name), getActiveStoreId()],
   );
   return row?.id ?? null;
 }
 
-/** Adds an active category of the active store and answers its id. */
-export function createCategory(name: string): Promise<string> {
-  return insert("categories", {
-    name: name.trim(),
-    is_active: 1,
-    store_id: getActiveStoreId(),
-    created_at: new Date().toISOString(),
-  });
+/** Adds an active category of the active store and answers its id; in `tx` when given. */
+export function createCategory(name: string, tx?: Tx): Promise<string> {
+  return insert(
+    "categories",
+    { name: name.trim(), is_active: 1, store_id: getActiveStoreId(), created_at: new Date().toISOString() },
+    { tx },
+  );
 }
 
 export async function renameCategory(id: string, name: string): Promise<void> {

@@ -4,7 +4,7 @@
  * catalogs reach 100,000 products. Lists are scoped to the active store when one is set and hold
  * live products only; the single-product reads take the product by id.
  */
-import { getActiveStoreId, query, type Row, type SqlParam } from "@/data/db";
+import { getActiveStoreId, query, type Row, type SqlParam, sqlFor, type Tx } from "@/data/db";
 import { HIDDEN_MOVEMENT_TYPES, HIDDEN_MOVEMENT_TYPES_SQL, NOT_EXPIRED_SQL, SELLABLE_SQL } from "@/stock";
 import { AUDIT_ACTIONS } from "@/foundation/audit/audit-actions";
 
@@ -248,8 +248,8 @@ export interface ProductDeletionBlockers {
 
 const OPEN_ORDER_STATUSES = ["pending", "sent", "partially_received"];
 
-export async function getProductDeletionBlockers(productId: string): Promise<ProductDeletionBlockers> {
-  const [row] = await query<{ stock: number; orders: number }>(
+export async function getProductDeletionBlockers(productId: string, tx?: Tx): Promise<ProductDeletionBlockers> {
+  const [row] = await sqlFor(tx).query<{ stock: number; orders: number }>(
     `SELECT
         (SELECT COALESCE(SUM(ABS(b.quantity)), 0) FROM stock_batches b WHERE b.product_id = ? AND b._deleted = 0 AND b.is_active = 1) AS stock,
         (SELECT COUNT(DISTINCT po.id) FROM purchase_orders po

@@ -2,8 +2,8 @@
  * Adding, deleting and quick-editing products. Every write goes through the record writes; a
  * category given as text becomes a category row in the same transaction as the product.
  */
+import { withTransaction, type Tx } from "@/data/db";
 import { insert, isUuid, softDelete, update, type RecordValues } from "@/data/writes";
-import { withinTransaction } from "@/stock/within-transaction";
 import { createCategory, getCategoryByName, getOwnCategoryByName } from "./categories";
 import { getProductDeletionBlockers } from "./product-reads";
 
@@ -12,16 +12,16 @@ import { getProductDeletionBlockers } from "./product-reads";
  * active store's own category of that name, or a new one made in the same transaction, so a failed
  * product insert leaves no category behind.
  */
-export function createProduct(fields: RecordValues): Promise<string> {
-  return withinTransaction(async () => {
+export function createProduct(fields: RecordValues, tx?: Tx): Promise<string> {
+  return withTransaction(tx, async (tx) => {
     const row = { ...fields };
     const category = row.category_id;
     if (typeof category === "string" && category.trim() !== "" && !isUuid(category)) {
-      row.category_id = (await getOwnCategoryByName(category)) ?? (await createCategory(category));
+      row.category_id = (await getOwnCategoryByName(category, tx)) ?? (await createCategory(category, tx));
     } else if (typeof category === "string" && category.trim() === "") {
       row.category_id = null;
     }
-    return insert("products", row);
+    return insert("products", row, { tx });
   });
 }
 
@@ -44,13 +44,13 @@ export function deletionRefusal(stockOnHand: number, openPurchaseOrders: number)
  * Soft-deletes a product that holds no stock and is on no open purchase order; otherwise fails
  * with the reason and writes nothing. Past sales, orders and movements keep naming it.
  */
-export function deleteProduct(productId: string): Promise<void> {
+export function deleteProduct(productId: string, tx?: Tx): Promise<void> {
   // One transaction, so no stock or order can arrive between the check and the delete.
-  return withinTransaction(async () => {
-    const { stockOnHand, openPurchaseOrders } = await getProductDeletionBlockers(productId);
+  return withTransaction(tx, async (tx) => {
+    const { stockOnHand, openPurchaseOrders } = await getProductDeletionBlockers(productId, tx);
     const refusal = deletionRefusal(stockOnHand, openPurchaseOrders);
     if (refusal) throw new Error(refusal);
-    await softDelete("products", productId);
+    await softDelete("products", productId, { tx });
   });
 }
 
@@ -63,13 +63,13 @@ export interface QuickEditProduct {
 }
 
 /** Writes only the fields given; a category name is found or made in the same transaction. */
-export function quickEditProduct({ id, sellingPrice, reorderLevel, category }: QuickEditProduct): Promise<void> {
-  return withinTransaction(async () => {
+export function quickEditProduct({ id, sellingPrice, reorderLevel, category }: QuickEditProduct, tx?: Tx): Promise<void> {
+  return withTransaction(tx, async (tx) => {
     const changes: RecordValues = { selling_price: sellingPrice, reorder_level: reorderLevel };
     if (category !== undefined) {
       const name = category.trim();
-      changes.category_id = name === "" ? null : ((await getCategoryByName(name)) ?? (await createCategory(name)));
+      changes.category_id = name === "" ? null : ((await getCategoryByName(name, tx)) ?? (await createCategory(name, tx)));
     }
-    await update("products", id, changes);
+    await update("products", id, changes, { tx });
   });
 }

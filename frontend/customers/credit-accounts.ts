@@ -3,7 +3,7 @@
  * balance is kept on the customer row by the writes that change it (sales on credit, payments,
  * returns), never recomputed from the sales.
  */
-import { query } from "@/data/db";
+import { query, sqlFor, type Tx } from "@/data/db";
 import { activeStoreFilter } from "@/data/services/scope";
 
 export interface CustomerBalanceRow {
@@ -11,9 +11,9 @@ export interface CustomerBalanceRow {
   balance: number;
 }
 
-/** The customer's outstanding balance as a list of one row; any store, deleted customers included. */
-export async function getCustomerBalance(customerId: string): Promise<CustomerBalanceRow[]> {
-  const rows = await query<{ id: string; balance: number | null }>(
+/** The customer's outstanding balance as a list of one row; any store, deleted customers included. In `tx` when given. */
+export async function getCustomerBalance(customerId: string, tx?: Tx): Promise<CustomerBalanceRow[]> {
+  const rows = await sqlFor(tx).query<{ id: string; balance: number | null }>(
     "SELECT id, outstanding_balance AS balance FROM customers WHERE id = ?",
     [customerId],
   );

@@ -4,7 +4,7 @@
  * and the sale's points step, which runs inside the sale's transaction.
  */
 import { subMonths } from "date-fns";
-import { query } from "@/data/db";
+import { query, sqlFor, type Tx } from "@/data/db";
 import { activeStoreFilter } from "@/data/services/scope";
 import { insert, update } from "@/data/writes";
 import { getCustomerTotalSpent } from "./credit-accounts";
@@ -45,13 +45,13 @@ export async function getLoyaltyTiers(): Promise<LoyaltyTier[]> {
   return rows.map((row) => ({ ...row, min_spend: Number(row.min_spend) || 0, points_multiplier: Number(row.points_multiplier) || 0 }));
 }
 
-export function getCustomerLoyaltyPoints(customerId: string): Promise<{ id: string; loyalty_points: number }[]> {
-  return query("SELECT id, loyalty_points FROM customers WHERE id = ?", [customerId]);
+export function getCustomerLoyaltyPoints(customerId: string, tx?: Tx): Promise<{ id: string; loyalty_points: number }[]> {
+  return sqlFor(tx).query("SELECT id, loyalty_points FROM customers WHERE id = ?", [customerId]);
 }
 
-/** The customer's live ledger rows, oldest first. */
-export function getCustomerLoyaltyLedger(customerId: string): Promise<LoyaltyLedgerRow[]> {
-  return query<LoyaltyLedgerRow>(
+/** The customer's live ledger rows, oldest first; read in `tx` when given. */
+export function getCustomerLoyaltyLedger(customerId: string, tx?: Tx): Promise<LoyaltyLedgerRow[]> {
+  return sqlFor(tx).query<LoyaltyLedgerRow>(
     "SELECT points, type, created_at FROM loyalty_transactions WHERE customer_id = ? AND _deleted = 0 ORDER BY created_at ASC, rowid ASC",
     [customerId],
   );
@@ -123,7 +123,7 @@ export function calculateExpiringPoints(
 }
 
 /**
- * The sale's points step, run inside the sale's transaction after its lines and credit: checks the
+ * The sale's points step, run inside the sale's transaction `tx` after its lines and credit: checks the
  * reward against the unexpired points, writes the new balance and the ledger rows (expired, earned,
  * redeemed). Throws the redemption errors, which undo the whole sale.
  */
@@ -134,11 +134,12 @@ export async function applySaleLoyalty(
   reward: SaleReward | null | undefined,
   saleId: string,
   correlationId: string,
+  tx?: Tx,
 ): Promise<void> {
   if (!customer || !programOn || (earnedPoints <= 0 && !reward)) return;
-  const [points] = await getCustomerLoyaltyPoints(customer.id);
+  const [points] = await getCustomerLoyaltyPoints(customer.id, tx);
   const balance = Number(points?.loyalty_points ?? 0) || 0;
-  const expiring = calculateExpiringPoints(await getCustomerLoyaltyLedger(customer.id), balance);
+  const expiring = calculateExpiringPoints(await getCustomerLoyaltyLedger(customer.id, tx), balance);
   const unexpired = Math.max(0, balance - expiring);
 
   const cost = reward ? Number(reward.pointsCost) || 0 : 0;
@@ -152,7 +153,7 @@ export async function applySaleLoyalty(
     }
   }
 
-  const options = { correlationId };
+  const options = { correlationId, tx };
   await update("customers", customer.id, { loyalty_points: Math.max(0, unexpired + earnedPoints - cost) }, options);
   const now = new Date().toISOString();
   const entry = (points: number, type: string) =>

@@ -1,8 +1,8 @@
 /**
  * What a till sale does to the prescription it dispenses: the status of a first dispensing, and
- * the refill counts of a refill. Both run inside the sale's transaction.
+ * the refill counts of a refill. Both run inside the sale's transaction (its `tx` in the options).
  */
-import { query } from "@/data/db";
+import { sqlFor, type Tx } from "@/data/db";
 import { update } from "@/data/writes";
 
 const DAY_MS = 86_400_000;
@@ -21,6 +21,8 @@ export type PrescriptionStatus =
 interface Options {
   /** The sale id, so that the prescription's rows group with the sale's. */
   correlationId?: string | null;
+  /** The sale's transaction. */
+  tx?: Tx;
 }
 
 /** Writes the status; a hand-out ("dispensed", "completed") also stamps `dispensed_at`. */
@@ -30,7 +32,7 @@ export async function updatePrescriptionStatus(id: string, status: PrescriptionS
     "prescriptions",
     id,
     { status, ...(handedOut ? { dispensed_at: new Date().toISOString() } : {}) },
-    { correlationId: options.correlationId ?? null },
+    { correlationId: options.correlationId ?? null, tx: options.tx },
   );
 }
 
@@ -39,8 +41,8 @@ export async function updatePrescriptionStatus(id: string, status: PrescriptionS
  * next date on by its interval; then stamps the prescription's `dispensed_at`. The status stays.
  */
 export async function dispensePrescriptionRefill(prescriptionId: string, options: Options = {}): Promise<void> {
-  const writeOptions = { correlationId: options.correlationId ?? null };
-  const items = await query<{ id: string; refills_used: number | null; refill_interval_days: number | null }>(
+  const writeOptions = { correlationId: options.correlationId ?? null, tx: options.tx };
+  const items = await sqlFor(options.tx).query<{ id: string; refills_used: number | null; refill_interval_days: number | null }>(
     `SELECT id, refills_used, refill_interval_days FROM prescription_items
      WHERE prescription_id = ? AND _deleted = 0 AND COALESCE(refills_authorized, 0) > COALESCE(refills_used, 0)`,
     [prescriptionId],

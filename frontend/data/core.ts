@@ -80,6 +80,8 @@ const HOST_PRAGMAS = ["PRAGMA journal_mode = WAL;", "PRAGMA busy_timeout = 5000;
 /** Browser reads hand control back to the page after this many rows. */
 const ROWS_PER_YIELD = 200;
 const MAX_TRANSIENT_RETRIES = 2;
+/** How long a statement outside a transaction may wait for the write chain before it is reported. */
+const LONG_WAIT_MS = 15_000;
 const TRANSIENT_READ_ERRORS = ["closed", "finalized", "bad parameter", "api misuse", "allocation failed"];
 
 function errorText(error: unknown): string {
@@ -317,9 +319,17 @@ export function createDatabaseCore(env: DatabaseEnvironment) {
     };
   }
 
-  /** Takes the write chain, then the open database; the release is the caller's. */
+  /**
+   * Takes the write chain, then the open database; the release is the caller's. A statement that
+   * waits very long is most likely sent from inside a transaction's own work without its handle,
+   * which waits for that transaction forever: say so, for whoever is debugging the hang.
+   */
   async function takeChainAndOpen(): Promise<{ release: () => void; opened: DatabaseHandle | null; failure?: unknown }> {
-    const release = await chain.take();
+    const warning = setTimeout(
+      () => logDataError(`[DB] A statement has waited ${LONG_WAIT_MS / 1000} s for the write chain; is it sent from inside a transaction without its tx?`),
+      LONG_WAIT_MS,
+    );
+    const release = await chain.take().finally(() => clearTimeout(warning));
     try {
       return { release, opened: await openDatabase() };
     } catch (failure) {

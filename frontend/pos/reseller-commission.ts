@@ -39,8 +39,8 @@ export async function redeemResellerCommission(
   claimType: CommissionClaimType = "commission",
   access: { isAdmin: boolean },
 ): Promise<CommissionRedemption> {
-  return transaction(async () => {
-    const [sale] = await query<RedeemableSale>(
+  return transaction(async (tx) => {
+    const [sale] = await tx.query<RedeemableSale>(
       `SELECT id, user_id, is_reseller_sale, reseller_commission_redeemed, reseller_commission_amount
        FROM sales WHERE id = ? AND _deleted = 0`,
       [saleId],
@@ -57,7 +57,7 @@ export async function redeemResellerCommission(
       reseller_commission_redeemed_at: new Date().toISOString(),
       reseller_commission_redeemed_by: userId,
     };
-    await update("sales", saleId, { ...fields }, { action: AUDIT_ACTIONS.RESELLER_COMMISSION_REDEEMED });
+    await update("sales", saleId, { ...fields }, { action: AUDIT_ACTIONS.RESELLER_COMMISSION_REDEEMED, tx });
     return fields;
   });
 }

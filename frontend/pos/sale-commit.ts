@@ -4,7 +4,7 @@
  * prescription step, or nothing at all. Every row carries the sale id as its correlation id.
  */
 import { dispensePrescriptionRefill, getCustomerBalance, applySaleLoyalty, updatePrescriptionStatus } from "@/customers";
-import { generateId, generateShortId, transaction } from "@/data/db";
+import { generateId, generateShortId, transaction, type Tx } from "@/data/db";
 import { insert, update } from "@/data/writes";
 import { recordSaleItemStock } from "@/stock";
 import {
@@ -120,13 +120,13 @@ function creditPortion(input: SaleCommitInput): number {
   return Math.min(roundMoney(credit), calculateMaxAllowedCreditSplit(input.splits, input.total));
 }
 
-async function raiseCustomerBalance(customerId: string, amount: number, correlationId: string): Promise<void> {
-  const [account] = await getCustomerBalance(customerId);
+async function raiseCustomerBalance(customerId: string, amount: number, correlationId: string, tx: Tx): Promise<void> {
+  const [account] = await getCustomerBalance(customerId, tx);
   const raised = await update(
     "customers",
     customerId,
     { outstanding_balance: roundMoney((account?.balance ?? 0) + amount) },
-    { correlationId },
+    { correlationId, tx },
   );
   // A debt recorded against no customer would be lost: refuse the whole sale instead.
   if (!raised) throw new Error("The selected customer could not be found");
@@ -136,14 +136,14 @@ async function raiseCustomerBalance(customerId: string, amount: number, correlat
 export async function commitSale(input: SaleCommitInput): Promise<string> {
   if (!input.customer && usesCredit(input.method, input.splits)) throw new Error(CREDIT_NEEDS_CUSTOMER_MESSAGE);
   const saleId = generateId();
-  const options = { correlationId: saleId };
   const tendered = parseTendered(input.tendered) ?? 0;
   const now = new Date().toISOString();
   const reseller = input.isResellerSale;
   const storeClaim = reseller && input.markupType === "store";
   const customer = input.customer;
 
-  return transaction(async () => {
+  return transaction(async (tx) => {
+    const options = { correlationId: saleId, tx };
     await insert(
       "sales",
       {
@@ -222,18 +222,18 @@ export async function commitSale(input: SaleCommitInput): Promise<string> {
           costPrice: line.sourcing_cost ?? line.cost_price ?? 0,
           recordShortfallAsOwed: false,
           isSpotSourced: true,
-        });
+        }, tx);
       } else {
-        await recordSaleItemStock({ ...common, costPrice: line.cost_price ?? 0, recordShortfallAsOwed: input.recordShortfallAsOwed });
+        await recordSaleItemStock({ ...common, costPrice: line.cost_price ?? 0, recordShortfallAsOwed: input.recordShortfallAsOwed }, tx);
       }
     }
 
     if (customer) {
       const credit = creditPortion(input);
-      if (credit > 0) await raiseCustomerBalance(customer.id, credit, saleId);
+      if (credit > 0) await raiseCustomerBalance(customer.id, credit, saleId, tx);
     }
 
-    await applySaleLoyalty(customer, input.loyaltyOn, input.earnedPoints, input.redeemedOption, saleId, saleId);
+    await applySaleLoyalty(customer, input.loyaltyOn, input.earnedPoints, input.redeemedOption, saleId, saleId, tx);
 
     if (input.prescriptionId) {
       if (input.isRefill) await dispensePrescriptionRefill(input.prescriptionId, options);
