@@ -30,7 +30,7 @@ describe("browser restore", () => {
     expect(await page.evaluate(() => window.kelvora.ready)).toBe("open");
     // In a transaction, so the saved image holds the row when it resolves.
     await page.evaluate(() =>
-      window.kelvora.db.transaction(() => window.kelvora.db.execute("INSERT INTO products (id, name) VALUES ('p0', 'kept')")),
+      window.kelvora.db.transaction((tx) => tx.execute("INSERT INTO products (id, name) VALUES ('p0', 'kept')")),
     );
     return page;
   }

@@ -25,7 +25,7 @@ describe("writer role between tabs", () => {
     page.evaluate(async (value) => {
       try {
         await window.kelvora.db.execute("CREATE TABLE IF NOT EXISTS probe (n INTEGER)");
-        await window.kelvora.db.transaction(() => window.kelvora.db.execute("INSERT INTO probe VALUES (?)", [value]));
+        await window.kelvora.db.transaction((tx) => tx.execute("INSERT INTO probe VALUES (?)", [value]));
         return "ok";
       } catch (error) {
         return (error as Error).message;
@@ -78,6 +78,23 @@ describe("writer role between tabs", () => {
     expect(await insert(third, 4)).toBe("ok");
     expect(await isWriter(third)).toBe(false);
     expect(await readKeyval(third, "kelvora_db")).toEqual(image);
+    await context.close();
+  });
+
+  it("lets a sale being written finish and reach the new writer when the role moves mid-sale", async () => {
+    context = await served.browser.newContext();
+    const first = await openTab();
+    const second = await openTab();
+    expect(await insert(first, 1)).toBe("ok");
+    await first.evaluate(() => window.kelvora.holdSale(10));
+    const handoff = second.evaluate(() => window.kelvora.db.requestWriterHandoff());
+    // The hand-over waits for the sale; released, the sale commits before the role moves.
+    await first.evaluate(() => window.kelvora.releaseSale());
+    expect(await first.evaluate(() => window.kelvora.saleOutcome)).toBe("committed");
+    expect(await handoff).toBe("acked");
+    await expect.poll(() => isWriter(second)).toBe(true);
+    expect(await probeValues(second)).toEqual([1, 10, 11]);
+    expect(await insert(first, 12)).toBe(READ_ONLY_TEXT);
     await context.close();
   });
 

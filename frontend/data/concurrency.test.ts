@@ -2,7 +2,8 @@
 import { afterEach, describe, expect, it } from "vitest";
 import { STORAGE_KEYS } from "@/foundation/storage/keys";
 import { requeueOrphanedRowsOnce } from "./change-queue";
-import { execute, GuardedWrite, query, transaction, type Tx } from "./db";
+import { execute, GuardedWrite, query, transaction } from "./db";
+import { PROBE_COUNT, PROBE_FAIL_AT, runPipelinedProbes } from "./testing/pipelined-probes";
 import { createTestDatabase, ENGINES, type TestDatabase } from "./testing/test-database";
 import { insert } from "./writes";
 
@@ -95,72 +96,40 @@ describe.each(ENGINES)("callers outside a transaction on the %s engine", (engine
   });
 });
 
-const COUNT = 500;
-const FAIL_AT = 250;
-
-/** Sends `COUNT` guarded inserts into `probe`; the one at FAIL_AT repeats an id when `failure` says so. */
-function sendProbes(tx: Tx, failure: "none" | "constraint" | "or rollback"): void {
-  for (let n = 1; n <= COUNT; n++) {
-    const repeats = n === FAIL_AT && failure !== "none";
-    tx.send(GuardedWrite.insert("probe", ["id", "n"], [repeats ? 1 : n, n], failure === "or rollback" && repeats ? "ROLLBACK" : undefined));
-  }
-}
-
 describe.each(ENGINES)("pipelined writes on the %s engine", (engine) => {
-  const probes = async () => (await query<{ n: number }>("SELECT n FROM probe ORDER BY rowid")).map((row) => row.n);
+  const allProbes = Array.from({ length: PROBE_COUNT }, (_, i) => i + 1);
 
   it.each(["constraint", "or rollback"] as const)(
     "a %s failure half-way leaves nothing written and rejects with that statement's error",
     async (failure) => {
       test = createTestDatabase(engine);
-      await execute("CREATE TABLE probe (id INTEGER PRIMARY KEY, n INTEGER)");
-      let laterSendRefused: unknown = null;
-      const outcome = transaction(async (tx) => {
-        sendProbes(tx, failure);
-        // The read waits for every write before it and gives their failure instead of rows.
-        await tx.query("SELECT count(*) AS n FROM probe").catch((error: unknown) => {
-          try {
-            tx.send(GuardedWrite.insert("probe", ["id", "n"], [9999, 9999]));
-          } catch (refused) {
-            laterSendRefused = refused;
-          }
-          throw error;
-        });
-      });
-      await expect(outcome).rejects.toThrow(/UNIQUE constraint failed: probe\.id/);
-      expect(String(laterSendRefused)).toMatch(/UNIQUE constraint failed/);
-      expect(await probes()).toEqual([]);
+      const outcome = await runPipelinedProbes(failure);
+      expect(outcome).toEqual({ error: expect.stringMatching(/UNIQUE constraint failed: probe\.id/), midRead: null, written: [] });
       // The connection is usable and outside any transaction afterwards.
       await execute("INSERT INTO probe (id, n) VALUES (1, 1)");
-      expect(await probes()).toEqual([1]);
+      expect(await query("SELECT n FROM probe")).toEqual([{ n: 1 }]);
     },
   );
 
   it("writes every row in order, and a read in the middle sees the writes before it", async () => {
     test = createTestDatabase(engine);
-    await execute("CREATE TABLE probe (id INTEGER PRIMARY KEY, n INTEGER)");
-    const seen = await transaction(async (tx) => {
-      for (let n = 1; n <= COUNT; n++) {
-        tx.send(GuardedWrite.insert("probe", ["id", "n"], [n, n]));
-        if (n !== FAIL_AT) continue;
-        const [row] = await tx.query<{ c: number; m: number }>("SELECT count(*) AS c, max(n) AS m FROM probe");
-        expect(row).toEqual({ c: FAIL_AT, m: FAIL_AT });
-      }
-      return (await tx.query<{ c: number }>("SELECT count(*) AS c FROM probe"))[0].c;
-    });
-    expect(seen).toBe(COUNT);
-    expect(await probes()).toEqual(Array.from({ length: COUNT }, (_, i) => i + 1));
+    expect(await runPipelinedProbes("none")).toEqual({ error: null, midRead: { c: PROBE_FAIL_AT, m: PROBE_FAIL_AT }, written: allProbes });
   });
 
-  it("rejects with the pipelined failure even when the work then fails on its own", async () => {
+  it("refuses every later statement with the failure, and rejects with it even when the work fails on its own", async () => {
     test = createTestDatabase(engine);
     await execute("CREATE TABLE probe (id INTEGER PRIMARY KEY, n INTEGER)");
     await execute("INSERT INTO probe (id, n) VALUES (1, 0)");
+    let later: unknown = null;
     const outcome = transaction(async (tx) => {
       tx.send(GuardedWrite.insert("probe", ["id", "n"], [1, 1]));
+      await tx.query("SELECT 1").catch(async () => {
+        later = await tx.execute("INSERT INTO probe (id, n) VALUES (2, 2)").catch((refused: unknown) => refused);
+      });
       throw new Error("validation failed");
     });
     await expect(outcome).rejects.toThrow(/UNIQUE constraint failed/);
-    expect(await probes()).toEqual([0]);
+    expect(String(later)).toMatch(/UNIQUE constraint failed/);
+    expect(await query("SELECT n FROM probe")).toEqual([{ n: 0 }]);
   });
 });

@@ -148,7 +148,8 @@ export class OpenTransaction implements Tx {
     this.checkUsable();
     this.closing = true;
     this.track(this.connection.write(`DELETE FROM ${MARKER_TABLE}`, []), true);
-    await this.whenIdle();
+    // Checked right before the send, with no await in between (see `unguarded`).
+    while (this.outstanding.size > 0) await Promise.all([...this.outstanding]);
     if (this.failure) throw this.failure.error;
     await this.connection.write("COMMIT", []);
   }
@@ -156,7 +157,7 @@ export class OpenTransaction implements Tx {
   /** Rolls back after every statement sent has answered; quiet when SQLite already ended the transaction. */
   async rollback(): Promise<void> {
     this.closing = true;
-    await this.whenIdle();
+    while (this.outstanding.size > 0) await Promise.all([...this.outstanding]);
     try {
       await this.connection.write("ROLLBACK", []);
     } catch (error) {
@@ -186,15 +187,12 @@ export class OpenTransaction implements Tx {
     void settled.then(() => this.outstanding.delete(settled));
   }
 
-  private async whenIdle(): Promise<void> {
-    while (this.outstanding.size > 0) await Promise.all([...this.outstanding]);
-  }
-
   /** Sends an unguarded statement only once nothing sent earlier is unanswered (see the file comment). */
   private async unguarded<T>(statement: () => Promise<T>): Promise<T> {
     this.checkUsable();
-    await this.whenIdle();
-    // No await between this check and the send: nothing can slip in ahead of the statement.
+    // The loop's last check and the send run without an await in between, so nothing sent by other
+    // work of this transaction can slip in ahead of the statement.
+    while (this.outstanding.size > 0) await Promise.all([...this.outstanding]);
     this.checkUsable();
     const answer = this.watch(statement());
     this.track(answer, false);

@@ -5,6 +5,7 @@ import * as backup from "../../../frontend/data/backup";
 import * as db from "../../../frontend/data/db";
 
 const events: string[] = [];
+let releaseSale: () => void = () => {};
 db.onWriterTabChange((isWriter) => events.push(isWriter ? "writer" : "read-only"));
 db.onPromotionFailed(() => events.push("promotion-failed"));
 
@@ -18,6 +19,29 @@ const page = {
       (error: unknown) => (error as Error).message,
     ),
   events,
+  /**
+   * Starts a sale-like transaction that writes `n`, then waits for `releaseSale` before it writes
+   * n + 1; resolves once the first write is in. Its outcome lands in `saleOutcome`.
+   */
+  holdSale(n: number): Promise<void> {
+    let started!: () => void;
+    const written = new Promise<void>((resolve) => (started = resolve));
+    const released = new Promise<void>((resolve) => (releaseSale = resolve));
+    page.saleOutcome = db
+      .transaction(async (tx) => {
+        await tx.execute("INSERT INTO probe VALUES (?)", [n]);
+        started();
+        await released;
+        await tx.execute("INSERT INTO probe VALUES (?)", [n + 1]);
+      })
+      .then(
+        () => "committed",
+        (error: unknown) => (error as Error).message,
+      );
+    return written;
+  },
+  releaseSale: () => releaseSale(),
+  saleOutcome: Promise.resolve("none"),
   /** Makes this tab's hand-over hang, as a writer frozen in the background would. */
   freezeHandoff: () => db.onBeforeWriterHandoff(() => new Promise<void>(() => {})),
   ready: db.initDatabase().then(
