@@ -14,6 +14,18 @@ export interface ServedBrowser {
 }
 
 /**
+ * Pages and contexts of the browser keep the build's service worker out unless a test asks for it
+ * (`serviceWorkers: "allow"`): a worker would answer from its cache what a test routes or changes.
+ */
+function blockingServiceWorkers(browser: Browser): Browser {
+  const newPage = browser.newPage.bind(browser);
+  const newContext = browser.newContext.bind(browser);
+  browser.newPage = (options) => newPage({ serviceWorkers: "block", ...options });
+  browser.newContext = (options) => newContext({ serviceWorkers: "block", ...options });
+  return browser;
+}
+
+/**
  * Serves `root` (the product's export when none is given; a test page's folder otherwise) and
  * launches chromium before the file's tests, and closes both after them. A test whose pages asked for
  * an address off this machine fails after it, naming the address.
@@ -25,7 +37,7 @@ export function useServedBrowser(root?: () => Promise<string>): ServedBrowser {
   beforeAll(async () => {
     server = await startStaticServer(root ? { root: await root() } : {});
     guard = await startOffMachineGuard({ ownServices: CHROMIUM_OWN_SERVICES });
-    browser = await launchChromium(guard);
+    browser = blockingServiceWorkers(await launchChromium(guard));
   });
   afterEach(() => guard?.assertStayedOnMachine());
   afterAll(async () => {

@@ -1,5 +1,6 @@
-// Serves the static export (frontend/out) on loopback the way the browser build is hosted:
-// the exact path, else path + ".html", else path + "/index.html", else the start page.
+// Serves the static export (frontend/out) on loopback by the browser build's hosting rules (the
+// export's .htaccess): a trailing "/" is redirected away (301); then the exact file, else path +
+// ".html", else the start page; pages go out with "Cache-Control: no-cache, no-store, must-revalidate".
 import { createServer, type Server } from "node:http";
 import { readFile, stat } from "node:fs/promises";
 import path from "node:path";
@@ -29,21 +30,27 @@ async function isFile(file: string): Promise<boolean> {
   }
 }
 
-async function resolveFile(root: string, urlPath: string): Promise<string> {
+type Resolved = { redirect: string } | { file: string };
+
+async function resolve(root: string, url: URL): Promise<Resolved> {
+  if (url.pathname.length > 1 && url.pathname.endsWith("/")) {
+    return { redirect: `${url.pathname.replace(/\/+$/, "") || "/"}${url.search}` };
+  }
   let decoded: string;
   try {
-    decoded = decodeURIComponent(urlPath);
+    decoded = decodeURIComponent(url.pathname);
   } catch {
-    decoded = urlPath;
+    decoded = url.pathname;
   }
-  const relative = path.posix.normalize(decoded).replace(/^\/+/, "").replace(/\/+$/, "");
+  const relative = path.posix.normalize(decoded).replace(/^\/+/, "");
   const base = path.join(root, relative);
+  const start = { file: path.join(root, "index.html") };
   // normalize() already removed "..", but a request must never leave the export directory.
-  if (base !== root && !base.startsWith(root + path.sep)) return path.join(root, "index.html");
-  for (const candidate of [base, `${base}.html`, path.join(base, "index.html")]) {
-    if (relative !== "" && (await isFile(candidate))) return candidate;
+  if (relative === "" || !base.startsWith(root + path.sep)) return start;
+  for (const candidate of [base, `${base}.html`]) {
+    if (await isFile(candidate)) return { file: candidate };
   }
-  return path.join(root, "index.html");
+  return start;
 }
 
 export interface StaticServer {
@@ -54,11 +61,20 @@ export interface StaticServer {
 export async function startStaticServer(options: { root?: string; port?: number } = {}): Promise<StaticServer> {
   const root = options.root ?? EXPORT_DIR;
   const server: Server = createServer(async (req, res) => {
-    const urlPath = new URL(req.url ?? "/", "http://localhost").pathname;
-    const file = await resolveFile(root, urlPath);
+    const resolved = await resolve(root, new URL(req.url ?? "/", "http://localhost"));
+    if ("redirect" in resolved) {
+      res.writeHead(301, { Location: resolved.redirect });
+      res.end();
+      return;
+    }
+    const { file } = resolved;
     try {
       const body = await readFile(file);
-      res.writeHead(200, { "Content-Type": CONTENT_TYPES[path.extname(file)] ?? "application/octet-stream" });
+      const type = path.extname(file);
+      res.writeHead(200, {
+        "Content-Type": CONTENT_TYPES[type] ?? "application/octet-stream",
+        ...(type === ".html" ? { "Cache-Control": "no-cache, no-store, must-revalidate" } : {}),
+      });
       res.end(body);
     } catch (error) {
       res.writeHead(500, { "Content-Type": "text/plain" });

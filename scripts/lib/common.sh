@@ -84,8 +84,10 @@ build_frontend() {
     echo "front end up to date"
     return 0
   fi
-  # The browser build's SQLite engine fetches its WebAssembly file from the site root.
+  # The browser build's SQLite engine fetches its WebAssembly file from the site root; the export
+  # step then adds the service worker, its precache list, the version stamp and the hosting rules.
   npx next build frontend && cp node_modules/sql.js/dist/sql-wasm-browser.wasm frontend/out/ &&
+    npx tsx frontend/foundation/pwa/export-step.ts frontend/out &&
     echo "$want" > "$stamp"
 }
 

@@ -7,6 +7,7 @@ import { Tooltip } from "radix-ui";
 import type { ReactNode } from "react";
 import { DatabaseProvider, type BackgroundStep } from "@/data/provider";
 import { connectStockLedger } from "@/stock";
+import { PwaRegistrar } from "../pwa";
 import { QueryProvider } from "../query/query-provider";
 import { DesktopTitleBar } from "./desktop-title-bar";
 import { ErrorBoundary } from "./error-boundary";
@@ -17,7 +18,6 @@ import { Toaster } from "./toaster";
 //   ThemeProvider (default "light", storage key "kelvora-ui-theme")
 //   > TooltipProvider (open delay 1000 ms) > QueryProvider > DatabaseProvider > AuthProvider
 //   > StoreProvider, whose children are QuickSetupWizard, the page, Toaster, AutoUpdater.
-// PwaRegistrar follows the content column.
 // The subsystems' steps after the database opens, each loaded when it runs.
 const DATABASE_STEPS: readonly BackgroundStep[] = [
   [
@@ -45,6 +45,7 @@ export function AppFrame({ children }: { children: ReactNode }) {
           </GlobalErrorListener>
         </ErrorBoundary>
       </div>
+      <PwaRegistrar />
     </>
   );
 }

@@ -1,0 +1,2 @@
+export { PwaRegistrar } from "./pwa-registrar";
+export { useInstallPrompt } from "./use-install-prompt";
