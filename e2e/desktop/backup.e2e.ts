@@ -1,27 +1,15 @@
 import { execFileSync } from "node:child_process";
 import { existsSync, readFileSync, writeFileSync } from "node:fs";
 import path from "node:path";
-import { build } from "esbuild";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { bundlePageScript } from "../lib/test-page";
 import { DesktopSession, makeUserDirs } from "../lib/webdriver";
 
 type Outcome = { ok: true; value: unknown } | { ok: false; error: string };
 /** A statement's outcome as it crosses WebDriver: no value comes back as null. */
 const WRITTEN = { ok: true, value: null };
 
-async function bundleHarness(): Promise<string> {
-  const result = await build({
-    entryPoints: [path.join(import.meta.dirname, "backup-harness/backup-harness.ts")],
-    bundle: true,
-    format: "iife",
-    platform: "browser",
-    write: false,
-    // The build settings fall back to their defaults, as in a build without overrides.
-    define: { "process.env.NODE_ENV": '"production"', "process.env": "{}" },
-    logLevel: "error",
-  });
-  return result.outputFiles[0].text;
-}
+const bundleHarness = () => bundlePageScript(path.join(import.meta.dirname, "backup-harness/backup-harness.ts"));
 
 /** Runs SQL through the sqlite3 tool, as someone checking a backup by hand would. */
 const sqlite3 = (file: string, sql: string) => execFileSync("sqlite3", [file, sql], { encoding: "utf8" }).trim();

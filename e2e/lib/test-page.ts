@@ -67,3 +67,21 @@ export async function bundleTestPage({ name, entry, withSqlEngine = false, style
   );
   return dir;
 }
+
+/**
+ * Bundles a script of the front end into one self-contained text to run inside an existing page
+ * (the desktop tests' harnesses, injected through WebDriver).
+ */
+export async function bundlePageScript(entry: string): Promise<string> {
+  const result = await build({
+    entryPoints: [entry],
+    bundle: true,
+    format: "iife",
+    platform: "browser",
+    write: false,
+    // The build settings fall back to their defaults, as in a build without overrides.
+    define: { "process.env.NODE_ENV": '"production"', "process.env": "{}" },
+    logLevel: "error",
+  });
+  return result.outputFiles[0].text;
+}
