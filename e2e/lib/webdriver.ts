@@ -13,7 +13,8 @@ export const RELEASE_PROGRAM = path.join(BUILD_DIR, "kelvora");
 // Runs the program and writes its exit status to a file, since the driver, not the test, starts it.
 const EXIT_RECORDER = path.join(import.meta.dirname, "record-exit.sh");
 
-async function freePort(): Promise<number> {
+/** A loopback port nobody listens on at the moment. */
+export async function freePort(): Promise<number> {
   return new Promise((resolve, reject) => {
     const probe = createServer();
     probe.once("error", reject);

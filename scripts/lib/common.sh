@@ -13,6 +13,7 @@ APT_PACKAGES=(
   nodejs npm sqlite3
   xvfb xauth openbox dbus dbus-x11 x11-utils xdotool imagemagick
   webkit2gtk-driver chromium
+  apache2-bin  # the browser build's hosting rules are checked under Apache (no service is set up)
 )
 
 step() { printf '\n==> %s\n' "$*"; }
