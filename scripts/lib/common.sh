@@ -14,6 +14,7 @@ APT_PACKAGES=(
   xvfb xauth openbox dbus dbus-x11 x11-utils xdotool imagemagick
   webkit2gtk-driver chromium
   apache2-bin  # the browser build's hosting rules are checked under Apache (no service is set up)
+  minisign  # signs the update packages of the updater tests
 )
 
 step() { printf '\n==> %s\n' "$*"; }
