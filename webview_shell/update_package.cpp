@@ -53,11 +53,21 @@ struct PublicKey {
   std::array<unsigned char, crypto_sign_PUBLICKEYBYTES> key{};
 };
 
-// "Ed", the key id and the Ed25519 key, from the key line or from a whole key file.
+// The key line of a minisign key file, given as the file, its base64 (as the build setting holds
+// it) or the line alone.
+std::string key_line(std::string_view text) {
+  text = trim(text);
+  std::string file(text);
+  if (!text.starts_with(kUntrustedPrefix)) {
+    if (const auto decoded = from_base64(text)) file.assign(decoded->begin(), decoded->end());
+  }
+  const auto lines = lines_of(file);
+  return lines.size() >= 2 && lines[0].starts_with(kUntrustedPrefix) ? std::string(lines[1]) : std::string(text);
+}
+
+// "Ed", the key id and the Ed25519 key.
 std::optional<PublicKey> parse_public_key(std::string_view text) {
-  const auto lines = lines_of(trim(text));
-  const auto line = lines.size() >= 2 && lines[0].starts_with(kUntrustedPrefix) ? lines[1] : trim(text);
-  const auto bytes = from_base64(line);
+  const auto bytes = from_base64(key_line(text));
   if (!bytes || bytes->size() != 2 + kKeyIdBytes + crypto_sign_PUBLICKEYBYTES || (*bytes)[0] != 'E' || (*bytes)[1] != 'd') {
     return std::nullopt;
   }

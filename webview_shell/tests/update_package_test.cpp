@@ -70,7 +70,8 @@ TEST(UpdatePackage, InstallsOnlyWhatTheConfiguredKeySigned) {
   const std::vector<unsigned char> package = {'E', 'L', 'F', 1, 2, 3, 4, 5, 6, 7, 8, 9};
   auto flipped = package;
   flipped[5] ^= 0x01;
-  const std::string key_line = key.public_key_file().substr(key.public_key_file().find('\n') + 1);
+  const std::string key_file = key.public_key_file();
+  const std::string key_line = key_file.substr(key_file.find('\n') + 1);
   struct Case {
     const char* name;
     std::vector<unsigned char> package;
@@ -81,6 +82,8 @@ TEST(UpdatePackage, InstallsOnlyWhatTheConfiguredKeySigned) {
       {"signed package", package, key.sign(package, false), key.public_key_file(), std::nullopt},
       {"signed hash of the package", package, key.sign(package, true), key.public_key_file(), std::nullopt},
       {"key given as its base64 line", package, key.sign(package, true), key_line, std::nullopt},
+      {"key file in base64, as configured", package, key.sign(package, false),
+       base64(std::vector<unsigned char>(key_file.begin(), key_file.end())), std::nullopt},
       {"another key", package, other.sign(package, true), key.public_key_file(), webview_shell::kUpdateSignatureMismatch},
       {"byte flipped in the package", flipped, key.sign(package, true), key.public_key_file(), webview_shell::kUpdateSignatureMismatch},
       {"byte flipped in the package, plain form", flipped, key.sign(package, false), key.public_key_file(),

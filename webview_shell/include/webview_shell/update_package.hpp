@@ -16,7 +16,8 @@ inline constexpr std::string_view kUpdateSignatureMismatch = "the update's signa
 
 // Checks a downloaded package against its signature before anything is written. `signature` is the
 // update manifest's field: a minisign signature file, base64-encoded. `public_key` is the configured
-// minisign public key (its base64 line, or the whole key file). Both signature forms are taken:
+// minisign public key: the key file in base64 (as the build setting holds it), the file itself, or
+// its key line. Both signature forms are taken:
 // "Ed" signs the package itself, "ED" its BLAKE2b-512 hash; the key ids must match, and the global
 // signature over the signature and its trusted comment must hold too.
 // Returns nothing when the package may be installed, else the refusal text (one of the above).
