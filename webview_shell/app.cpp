@@ -66,6 +66,7 @@ class AppImpl final : public App {
   const ::context::AppContext& context() const override { return context_; }
   const ::context::AppDirectories& directories() const override { return dirs_; }
   ::context::FsScope& fs_scope() override { return scope_; }
+  ResourceTable& resources() override { return resources_; }
   bool development() const override { return development_; }
 
   Window* window(std::string_view label) override { return label == kMainWindow && !closed_ ? main_.get() : nullptr; }
@@ -133,6 +134,7 @@ class AppImpl final : public App {
   const ::context::AppContext& context_;
   ::context::AppDirectories dirs_;
   ::context::FsScope scope_;
+  ResourceTable resources_;
   bool development_;
   std::unique_ptr<Window> main_;
   Bridge* bridge_ = nullptr;

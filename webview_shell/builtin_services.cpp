@@ -133,15 +133,14 @@ std::optional<fs::path> directory_named(std::string_view name, const ::context::
 }
 
 Result<std::vector<std::string>> string_list(const Json& args, std::string_view key, std::string_view command_name) {
-  const std::string prefix = "invalid args `" + std::string(key) + "` for command `" + std::string(command_name) + "`: ";
-  if (!args.is_object() || !args.contains(key))
-    return fail<std::vector<std::string>>(prefix + "command " + std::string(command_name) + " missing required key " +
-                                          std::string(key));
+  if (!args.is_object() || !args.contains(key)) return fail<std::vector<std::string>>(args::missing(key, command_name));
   const Json& list = args[std::string(key)];
-  if (!list.is_array()) return fail<std::vector<std::string>>(prefix + "invalid type, expected a sequence");
+  if (!list.is_array())
+    return fail<std::vector<std::string>>(args::invalid(key, command_name, "invalid type, expected a sequence"));
   std::vector<std::string> out;
   for (const Json& item : list) {
-    if (!item.is_string()) return fail<std::vector<std::string>>(prefix + "invalid type, expected a string");
+    if (!item.is_string())
+      return fail<std::vector<std::string>>(args::invalid(key, command_name, "invalid type, expected a string"));
     out.push_back(item.get<std::string>());
   }
   return out;
@@ -204,6 +203,17 @@ Service path_service() {
 
 Service empty_service(std::string name) { return Service{std::move(name), {}, nullptr, nullptr}; }
 
+// `close` {rid}: frees what a page holds open (a file opened by `plugin:fs|open`).
+Service resources_service() {
+  return Service{"resources",
+                 {command<std::uint32_t>("close", args::resource_id, [](std::uint32_t rid, App& app) -> Result<Json> {
+                   if (!app.resources().remove(rid)) return fail<Json>("resource id " + std::to_string(rid) + " is invalid");
+                   return Json();
+                 })},
+                 nullptr,
+                 nullptr};
+}
+
 }  // namespace
 
 std::vector<Service> builtin_services() {
@@ -213,7 +223,7 @@ std::vector<Service> builtin_services() {
   services.push_back(window_service());
   services.push_back(webview_service());
   services.push_back(app_service());
-  services.push_back(empty_service("resources"));
+  services.push_back(resources_service());
   services.push_back(empty_service("image"));
   services.push_back(empty_service("menu"));
   return services;

@@ -39,14 +39,14 @@ Result<DialogArgs> parse(const Json& a, std::string_view name) {
   out.multiple = multiple->value_or(false);
   out.directory = directory->value_or(false);
   if (a.is_object() && a.contains("filters") && !a["filters"].is_null()) {
-    const std::string invalid = "invalid args `filters` for command `" + std::string(name) + "`: ";
-    if (!a["filters"].is_array()) return fail<DialogArgs>(invalid + "invalid type, expected a sequence");
+    auto invalid = [name](std::string_view reason) { return args::invalid("filters", name, reason); };
+    if (!a["filters"].is_array()) return fail<DialogArgs>(invalid("invalid type, expected a sequence"));
     for (const Json& f : a["filters"]) {
       if (!f.is_object() || !f.value("name", Json()).is_string() || !f.value("extensions", Json()).is_array())
-        return fail<DialogArgs>(invalid + "each filter needs a name and a list of extensions");
+        return fail<DialogArgs>(invalid("each filter needs a name and a list of extensions"));
       Filter filter{f["name"].get<std::string>(), {}};
       for (const Json& ext : f["extensions"]) {
-        if (!ext.is_string()) return fail<DialogArgs>(invalid + "extensions must be strings");
+        if (!ext.is_string()) return fail<DialogArgs>(invalid("extensions must be strings"));
         filter.extensions.push_back(ext.get<std::string>());
       }
       out.filters.push_back(std::move(filter));

@@ -141,11 +141,16 @@ void start_command(const Command& command, std::string_view command_id, Json arg
 }
 
 namespace args {
-namespace {
 
-std::string invalid(std::string_view key, std::string_view command, const std::string& reason) {
-  return "invalid args `" + std::string(key) + "` for command `" + std::string(command) + "`: " + reason;
+std::string invalid(std::string_view key, std::string_view command, std::string_view reason) {
+  return "invalid args `" + std::string(key) + "` for command `" + std::string(command) + "`: " + std::string(reason);
 }
+
+std::string missing(std::string_view key, std::string_view command) {
+  return invalid(key, command, "command " + std::string(command) + " missing required key " + std::string(key));
+}
+
+namespace {
 
 std::string describe(const Json& value) {
   switch (value.type()) {
@@ -172,9 +177,7 @@ Result<std::optional<T>> take(const Json& args, std::string_view key, std::strin
                               bool (Json::*is_type)() const noexcept, const char* expected) {
   const Json* value = lookup(args, key);
   if (!value || (!required && value->is_null())) {
-    if (required)
-      return fail<std::optional<T>>(invalid(
-          key, command, "command " + std::string(command) + " missing required key " + std::string(key)));
+    if (required) return fail<std::optional<T>>(missing(key, command));
     return std::optional<T>{};
   }
   if (!((*value).*is_type)())
@@ -203,6 +206,13 @@ Result<std::optional<std::string>> optional_string(const Json& args, std::string
 
 Result<std::optional<bool>> optional_boolean(const Json& args, std::string_view key, std::string_view command) {
   return take<bool>(args, key, command, false, &Json::is_boolean, "a boolean");
+}
+
+Result<std::uint32_t> resource_id(const Json& args, std::string_view command) {
+  auto value = take<std::uint64_t>(args, "rid", command, true, &Json::is_number_unsigned, "a resource id");
+  if (!value) return fail<std::uint32_t>(value.error());
+  if (**value > UINT32_MAX) return fail<std::uint32_t>(invalid("rid", command, "expected a resource id"));
+  return static_cast<std::uint32_t>(**value);
 }
 
 Result<bool> none(const Json&, std::string_view) { return true; }

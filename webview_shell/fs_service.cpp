@@ -11,7 +11,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <iterator>
+#include <memory>
+#include <mutex>
 #include <string_view>
 #include <utility>
 
@@ -127,20 +130,18 @@ struct WriteArgs {
 Result<WriteArgs> parse_write(const Json& a, std::string_view name, bool text) {
   auto target = parse_path(a, name);
   if (!target) return fail<WriteArgs>(target.error());
-  const std::string invalid = "invalid args `data` for command `" + std::string(name) + "`: ";
-  if (!a.is_object() || !a.contains("data"))
-    return fail<WriteArgs>(invalid + "command " + std::string(name) + " missing required key data");
+  auto invalid = [name](std::string_view reason) { return fail<WriteArgs>(args::invalid("data", name, reason)); };
+  if (!a.is_object() || !a.contains("data")) return fail<WriteArgs>(args::missing("data", name));
   const Json& data = a["data"];
   if (text) {
-    if (!data.is_string()) return fail<WriteArgs>(invalid + "invalid type, expected a string");
+    if (!data.is_string()) return invalid("invalid type, expected a string");
     return WriteArgs{*target, data.get<std::string>()};
   }
-  if (!data.is_array()) return fail<WriteArgs>(invalid + "invalid type, expected a sequence of bytes");
+  if (!data.is_array()) return invalid("invalid type, expected a sequence of bytes");
   std::string bytes;
   bytes.reserve(data.size());
   for (const Json& b : data) {
-    if (!b.is_number_unsigned() || b.get<unsigned>() > 255)
-      return fail<WriteArgs>(invalid + "invalid value, expected a byte");
+    if (!b.is_number_unsigned() || b.get<unsigned>() > 255) return invalid("invalid value, expected a byte");
     bytes.push_back(static_cast<char>(b.get<unsigned>()));
   }
   return WriteArgs{*target, std::move(bytes)};
@@ -198,6 +199,58 @@ Result<Json> stat_of(const fs::path& path, const PathArgs& a, bool follow) {
   return file_info(st);
 }
 
+// A file opened by `open` for reading; the page reads it in pieces by its resource id.
+struct OpenFile final : Resource {
+  explicit OpenFile(int descriptor) : fd(descriptor) {}
+  ~OpenFile() override { ::close(fd); }
+  const int fd;
+  std::mutex reading;  // one read at a time keeps the file position meaningful
+};
+
+// The largest piece one `read` hands over: pieces cross the bridge as JSON.
+constexpr std::uint64_t kMaxReadPiece = 1 << 20;
+
+Command open_for_reading() {
+  return command<PathArgs>("open", parse_path, [](PathArgs a, App& app) -> Result<Json> {
+    auto path = scoped(app, a.path);
+    if (!path) return fail<Json>(path.error());
+    const int fd = ::open(path->c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return fail<Json>(failure("open", a.path));
+    return Json(app.resources().add(std::make_shared<OpenFile>(fd)));
+  });
+}
+
+struct ReadArgs {
+  std::uint32_t rid;
+  std::uint64_t len;
+};
+
+Command read_piece() {
+  return command<ReadArgs>(
+      "read",
+      [](const Json& a, std::string_view name) -> Result<ReadArgs> {
+        auto rid = args::resource_id(a, name);
+        if (!rid) return fail<ReadArgs>(rid.error());
+        const Json* len = a.is_object() && a.contains("len") ? &a["len"] : nullptr;
+        if (!len) return fail<ReadArgs>(args::missing("len", name));
+        if (!len->is_number_unsigned()) return fail<ReadArgs>(args::invalid("len", name, "expected a byte count"));
+        return ReadArgs{*rid, len->get<std::uint64_t>()};
+      },
+      [](ReadArgs a, App& app) -> Result<Json> {
+        auto file = std::dynamic_pointer_cast<OpenFile>(app.resources().find(a.rid));
+        if (!file) return fail<Json>("resource id " + std::to_string(a.rid) + " is invalid");
+        std::string piece(std::min(a.len, kMaxReadPiece), '\0');
+        std::lock_guard lock(file->reading);
+        ssize_t got = 0;
+        do got = ::read(file->fd, piece.data(), piece.size());
+        while (got < 0 && errno == EINTR);
+        if (got < 0) return fail<Json>(failure("read", "resource " + std::to_string(a.rid)));
+        Json bytes = Json::array();
+        for (ssize_t i = 0; i < got; ++i) bytes.push_back(static_cast<unsigned char>(piece[static_cast<std::size_t>(i)]));
+        return bytes;
+      });
+}
+
 }  // namespace
 
 Service fs() {
@@ -249,6 +302,8 @@ Service fs() {
               return fail<Json>("failed to read " + a.path + ": not valid UTF-8 text");
             return Json(std::move(*data));
           }),
+          open_for_reading(),
+          read_piece(),
           writer("write_file", false),
           writer("write_text_file", true),
           on_path("create", [](const fs::path& p, const PathArgs& a) -> Result<Json> {

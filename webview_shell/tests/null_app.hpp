@@ -12,6 +12,7 @@ class NullApp final : public App {
   const ::context::AppContext& context() const override { std::abort(); }
   const ::context::AppDirectories& directories() const override { std::abort(); }
   ::context::FsScope& fs_scope() override { std::abort(); }
+  ResourceTable& resources() override { std::abort(); }
   bool development() const override { return false; }
   Window* window(std::string_view) override { return nullptr; }
   void run_on_main_and_wait(std::function<void()> work) override { work(); }

@@ -54,10 +54,16 @@ void start_command(const Command& command, std::string_view command_id, Json arg
 // with reason "command <name> missing required key <key>" for a missing key.
 namespace args {
 
+// The text of every argument refusal, built here only.
+std::string invalid(std::string_view key, std::string_view command, std::string_view reason);
+std::string missing(std::string_view key, std::string_view command);
+
 Result<std::string> string(const Json& args, std::string_view key, std::string_view command);
 Result<bool> boolean(const Json& args, std::string_view key, std::string_view command);
 Result<std::optional<std::string>> optional_string(const Json& args, std::string_view key, std::string_view command);
 Result<std::optional<bool>> optional_boolean(const Json& args, std::string_view key, std::string_view command);
+// A resource id under `rid`, as `plugin:fs|open` gave it.
+Result<std::uint32_t> resource_id(const Json& args, std::string_view command);
 // Checks that the arguments are an object (or absent) and takes nothing from them.
 Result<bool> none(const Json& args, std::string_view command);
 

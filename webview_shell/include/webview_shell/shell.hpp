@@ -6,7 +6,10 @@
 // The page-side contract (the names below) is written down in BRIDGE.md beside this folder.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <map>
+#include <mutex>
 #include <memory>
 #include <optional>
 #include <nlohmann/json.hpp>
@@ -138,6 +141,27 @@ class Window {
 };
 
 
+// Something a page holds open between commands under a number (a file opened for reading),
+// until `plugin:resources|close` or the end of the run.
+struct Resource {
+  virtual ~Resource() = default;
+};
+
+// The open resources of the run. Safe to use from any thread.
+class ResourceTable {
+ public:
+  std::uint32_t add(std::shared_ptr<Resource> resource);
+  // The resource under `id`, or null.
+  std::shared_ptr<Resource> find(std::uint32_t id) const;
+  // False when nothing was open under `id`.
+  bool remove(std::uint32_t id);
+
+ private:
+  mutable std::mutex mutex_;
+  std::uint32_t next_id_ = 1;
+  std::map<std::uint32_t, std::shared_ptr<Resource>> open_;
+};
+
 // The running application as services see it.
 class App {
  public:
@@ -145,6 +169,7 @@ class App {
   virtual const ::context::AppContext& context() const = 0;
   virtual const ::context::AppDirectories& directories() const = 0;
   virtual ::context::FsScope& fs_scope() = 0;
+  virtual ResourceTable& resources() = 0;
   virtual bool development() const = 0;
 
   // The window with this label, or null. Main thread only.
