@@ -71,12 +71,14 @@ describe("backup and restore in the desktop program", () => {
     answerDialog(notes);
     expect(await call("restore")).toEqual({ ok: false, error: "This file doesn't look like a valid SQLite database." });
     expect(existsSync(liveFile + ".pre-restore-backup")).toBe(false);
+    expect(existsSync(liveFile + ".restore-incoming")).toBe(false);
 
     // Committed after the backup: the restore drops it, the safety copy keeps it.
     expect(await sql("execute", "INSERT INTO products (id, name) VALUES ('p3', 'vitamin c')")).toEqual(WRITTEN);
     answerDialog(backup);
     expect(await call("restore")).toEqual({ ok: true, value: { success: true } });
     expect(sqlite3(liveFile + ".pre-restore-backup", "SELECT count(*) FROM products;")).toBe("3");
+    expect(existsSync(liveFile + ".restore-incoming")).toBe(false); // the staged copy became the database
 
     // The program goes on: the next statements open the restored database.
     expect(await sql("query", "SELECT name FROM products ORDER BY name")).toEqual({

@@ -73,6 +73,21 @@ describe("what a page can reach", () => {
     expect(link).toMatchObject({ ok: true, value: { isSymlink: true, isFile: false } });
   });
 
+  it("reads a file in pieces by resource id, inside the scope only", async () => {
+    const inside = path.join(appData, "piece.txt");
+    writeFileSync(inside, "SQLite format 3\0and the rest");
+    const secret = path.join(outside, "secret.txt");
+    writeFileSync(secret, "secret");
+    expect(await session.invoke("plugin:fs|open", { path: secret })).toEqual({ ok: false, error: `forbidden path: ${secret}` });
+    const rid = await session.invokeValue<number>("plugin:fs|open", { path: inside, options: { read: true } });
+    expect(await session.invoke("plugin:fs|read", { rid, len: 16 })).toEqual({
+      ok: true,
+      value: [..."SQLite format 3"].map((c) => c.charCodeAt(0)).concat(0),
+    });
+    expect(await session.invoke("plugin:resources|close", { rid })).toEqual({ ok: true, value: null });
+    expect(await session.invoke("plugin:fs|read", { rid, len: 16 })).toEqual({ ok: false, error: `resource id ${rid} is invalid` });
+  });
+
   it("gives a popup of the application's own pages no bridge, so it cannot call the host", async () => {
     const popup = await session.executeAsync<Record<string, unknown>>(
       `const done = arguments[arguments.length - 1];

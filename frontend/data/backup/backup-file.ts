@@ -11,6 +11,7 @@ export const NOT_SQLITE_MESSAGE = "This file doesn't look like a valid SQLite da
 
 /** "SQLite format 3" and a NUL: the first 16 bytes of every SQLite database file. */
 const SQLITE_HEADER = [..."SQLite format 3"].map((c) => c.charCodeAt(0)).concat(0);
+export const SQLITE_HEADER_LENGTH = SQLITE_HEADER.length;
 
 export function hasSqliteHeader(bytes: Uint8Array): boolean {
   return bytes.length >= SQLITE_HEADER.length && SQLITE_HEADER.every((byte, i) => bytes[i] === byte);

@@ -39,7 +39,9 @@ function desktopHost(test: TestDatabase, dir: string) {
   let onFirstFileCall: (() => void) | null = null;
   const invoke = async (command: string, args: Record<string, unknown> = {}): Promise<unknown> => {
     if (command.startsWith("plugin:sql|")) return test.hostSql.invoke(command, args);
-    if (command.startsWith("plugin:fs|") && command !== "plugin:fs|read_file" && onFirstFileCall) {
+    // Before the close the restore only stages and checks the picked file; its first look at the
+    // live file comes after.
+    if (command === "plugin:fs|exists" && onFirstFileCall) {
       const during = onFirstFileCall;
       onFirstFileCall = null;
       during();
@@ -51,15 +53,25 @@ function desktopHost(test: TestDatabase, dir: string) {
         return answers.shift() ?? null;
       case "plugin:path|resolve_directory":
         return path.join(dir, String(args.path));
-      case "plugin:fs|read_file":
-        return Array.from(fs.readFileSync(String(args.path)));
+      case "plugin:fs|open":
+        return fs.openSync(String(args.path), "r");
+      case "plugin:fs|read": {
+        const piece = Buffer.alloc(Number(args.len));
+        return Array.from(piece.subarray(0, fs.readSync(Number(args.rid), piece)));
+      }
+      case "plugin:resources|close":
+        fs.closeSync(Number(args.rid));
+        return null;
       case "plugin:fs|exists":
         return fs.existsSync(String(args.path));
       case "plugin:fs|copy_file":
         fs.copyFileSync(String(args.fromPath), String(args.toPath));
         return null;
-      case "plugin:fs|write_file":
-        fs.writeFileSync(String(args.path), Uint8Array.from(args.data as number[]));
+      case "plugin:fs|rename":
+        fs.renameSync(String(args.oldPath), String(args.newPath));
+        return null;
+      case "plugin:fs|remove":
+        fs.rmSync(String(args.path));
         return null;
       default:
         throw `Command ${command} not found`;
@@ -129,6 +141,7 @@ describe("desktop backup and restore", () => {
     host.answers.push(fake);
     await expect(restoreFromFile(host.invoke)).rejects.toThrow(NOT_SQLITE_MESSAGE);
     expect(fs.existsSync(liveFile() + ".pre-restore-backup")).toBe(false);
+    expect(fs.existsSync(liveFile() + ".restore-incoming")).toBe(false);
     await execute("INSERT INTO products (id, name) VALUES ('p3', 'vitamin c')");
     expect(await productNames()).toEqual(["amoxicillin", "vitamin c", "zinc"]);
   });
