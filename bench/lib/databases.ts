@@ -1,10 +1,9 @@
 // The databases the front-end benchmarks run on, and the timing of work that leaves no trace.
 import fs from "node:fs";
 import path from "node:path";
-import { performance } from "node:perf_hooks";
 import initSqlJs from "sql.js";
 import { DATABASE_URL } from "../../frontend/data/core";
-import { configureDatabaseEnvironment, transaction, type Tx } from "../../frontend/data/db";
+import { configureDatabaseEnvironment } from "../../frontend/data/db";
 import { loadHostDatabase } from "../../frontend/data/engines/host-sql";
 import { createNodeHostSql } from "../../frontend/data/testing/node-host-sql";
 import { createMemoryPersistence, createTestDatabase, type EngineName } from "../../frontend/data/testing/test-database";
@@ -54,29 +53,4 @@ export async function ensureSeededDatabase(): Promise<void> {
     await seedDatabase(DEFAULT_SEED_FILE);
   }
   if (path.basename(DEFAULT_SEED_FILE) !== DATABASE_URL.slice("sqlite:".length)) throw new Error("seed file name");
-}
-
-const ROLLBACK = new Error("rolled back on purpose");
-
-/**
- * Inside one transaction: lays down what `prepare` makes, times `work` on it, then rolls
- * everything back so each round starts from the same database.
- */
-export async function timedAndRolledBack<T>(
-  prepare: (tx: Tx) => Promise<T>,
-  work: (fixture: T, tx: Tx) => Promise<void>,
-): Promise<number> {
-  let ms = 0;
-  try {
-    await transaction(async (tx) => {
-      const fixture = await prepare(tx);
-      const started = performance.now();
-      await work(fixture, tx);
-      ms = performance.now() - started;
-      throw ROLLBACK;
-    });
-  } catch (error) {
-    if (error !== ROLLBACK) throw error;
-  }
-  return ms;
 }

@@ -36,7 +36,8 @@ import { commitSale, newTransactionNumber, type SaleCommitInput } from "../../fr
 import { saleInput } from "../../frontend/pos/sale-test-fixtures";
 import { connectStockLedger } from "../../frontend/stock";
 import { SEED_STORE_ID, DEFAULT_SEED_FILE } from "../seed/seed.bench";
-import { ensureSeededDatabase, timedAndRolledBack } from "../lib/databases";
+import { ensureSeededDatabase } from "../lib/databases";
+import { timedAndRolledBack } from "../lib/rolled-back";
 
 const LINES = 20;
 const SALES = 50;

@@ -19,6 +19,7 @@ import { makeHostAdapter } from "../../frontend/data/migrations/adapters";
 import { runSchemaMigrations } from "../../frontend/data/migrations/run-schema-migrations";
 import { SCHEMA_SQL, splitSchemaStatements } from "../../frontend/data/schema";
 import { createNodeHostSql } from "../../frontend/data/testing/node-host-sql";
+import { SEED_STORE_ID } from "./ids";
 
 export const SEED_COUNTS = {
   categories: 200,
@@ -30,7 +31,7 @@ export const SEED_COUNTS = {
   customers: 5_000,
 };
 const GOAL_SECONDS = 120;
-export const SEED_STORE_ID = "5f0c6a2e-8d1b-4c3a-9e7f-2b6d4a1c8e90";
+export { SEED_STORE_ID };
 export const DEFAULT_SEED_FILE = path.resolve(import.meta.dirname, "../../build/bench/seed/kelvora.db");
 
 async function createSchema(file: string): Promise<void> {

@@ -1,25 +1,14 @@
 import { execFileSync } from "node:child_process";
 import { writeFileSync } from "node:fs";
 import path from "node:path";
-import { build } from "esbuild";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type { ProbeOutcome } from "../../frontend/data/testing/pipelined-probes";
+import { bundlePageScript } from "../lib/test-page";
 import { DesktopSession, makeUserDirs } from "../lib/webdriver";
 
 type Outcome = { ok: true; value: unknown } | { ok: false; error: string };
 
-async function bundleHarness(): Promise<string> {
-  const result = await build({
-    entryPoints: [path.join(import.meta.dirname, "data-harness/data-harness.ts")],
-    bundle: true,
-    format: "iife",
-    platform: "browser",
-    write: false,
-    define: { "process.env.NODE_ENV": '"production"', "process.env": "{}" },
-    logLevel: "error",
-  });
-  return result.outputFiles[0].text;
-}
+const bundleHarness = () => bundlePageScript(path.join(import.meta.dirname, "data-harness/data-harness.ts"));
 
 const sqlite3 = (file: string, sql: string) => execFileSync("sqlite3", [file, sql], { encoding: "utf8" }).trim();
 
