@@ -161,8 +161,8 @@ export class ApiClient {
             // another caller's refresh landed: it repeats with the new token without a second refresh.
             const current = getToken();
             const outcome = current && current !== token ? "refreshed" : await refreshTokenSilently(baseURL);
+            // "confirmed-invalid": the refresh has removed the token itself; "unconfirmed" keeps it.
             if (outcome === "refreshed") return await this.request<T>(path, init, true);
-            if (outcome === "confirmed-invalid") clearToken();
           }
         }
         throw apiErrorFrom(answer, status);
