@@ -218,11 +218,21 @@ export class DevCloud {
     const entry: LoggedRequest = { at: this.clock.iso(), method, path, query: url.search, headers, body: null, status: 0, deviceId };
     this.log.push(entry);
     if (this.log.length > MAX_LOGGED_REQUESTS) this.log.splice(0, this.log.length - MAX_LOGGED_REQUESTS);
+
+    try {
+      await this.answerApi(request, response, method, url, path, entry);
+    } catch (error) {
+      if (entry.status === 0) entry.status = error instanceof HttpError ? error.status : 500;
+      throw error;
+    }
+  }
+
+  private async answerApi(request: IncomingMessage, response: ServerResponse, method: string, url: URL, path: string, entry: LoggedRequest): Promise<void> {
+    const { deviceId } = entry;
     const drop = () => {
       entry.status = "dropped";
       request.socket.destroy();
     };
-
     const fault: FaultSpec | null = this.faults.take({ method, path, deviceId });
     if (fault?.kind === "refuse" || fault?.kind === "cut" || fault?.kind === "drop-before") return drop();
 
@@ -264,14 +274,8 @@ export class DevCloud {
         return route.handler(ctx);
       })();
 
-    let answer: unknown;
-    try {
-      answer = run();
-      if (fault?.kind === "apply-twice") answer = run();
-    } catch (error) {
-      if (error instanceof HttpError) entry.status = error.status;
-      throw error;
-    }
+    let answer = run();
+    if (fault?.kind === "apply-twice") answer = run();
     if (fault?.kind === "drop-after") return drop();
     if (fault?.kind === "repeat-rows" || fault?.kind === "shuffle-rows") answer = reshapeRows(answer, fault);
     entry.status = 200;
