@@ -127,12 +127,14 @@ case "$case_name" in
       xdotool mousemove $(( ($1 + $3) / 2 )) $(( ($2 + $4) / 2 )); sleep 0.2
       xdotool mousemove "$3" "$4"; sleep 0.3; xdotool mouseup 1; sleep 0.5
     }
-    # A slow machine may not have drawn the page yet: try each gesture a few times.
+    # Each gesture is measured against the geometry it started from. A miss is not tried again
+    # here: CTest runs a failed process test once more, the only retry.
     widened() {
       geometry
+      local from_width=$WIDTH
       drag $((X + WIDTH - 2)) $((Y + 400)) $((X + WIDTH + 100)) $((Y + 400))
       geometry
-      [ "$WIDTH" -ge 1280 ]
+      [ "$WIDTH" -ge $((from_width + 80)) ]
     }
     moved() {
       geometry
@@ -141,9 +143,8 @@ case "$case_name" in
       geometry
       [ "$X" -ge $((from_x + 100)) -a "$Y" -ge $((from_y + 100)) ]
     }
-    retry() { for _ in 1 2 3; do "$@" && return 0; sleep 1; done; return 1; }
-    check "dragging the right border widens the window" retry widened
-    check "dragging the title bar moves the window" retry moved
+    check "dragging the right border widens the window" widened
+    check "dragging the title bar moves the window" moved
     close_window
     wait_exit ;;
 

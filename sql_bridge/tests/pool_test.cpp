@@ -2,20 +2,18 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <mutex>
 #include <thread>
 #include <vector>
 
+#include "lock_holder.hpp"
 #include "service_fixture.hpp"
 
 namespace sql_bridge::testing {
 namespace {
 
 using namespace std::chrono_literals;
-
-// Counts to three million: long enough to hold the connection for a good fraction of a second.
-constexpr const char* kSlowQuery =
-    "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 3000000) SELECT count(*) AS n FROM c";
 
 TEST_F(ServiceTest, StatementsFromConcurrentCallersComeBackInTheOrderSent) {
   ASSERT_TRUE(load().ok());
@@ -115,19 +113,25 @@ class ShortWait : public ServiceTest {
 TEST_F(ShortWait, AStatementThatCannotReachTheConnectionInTimeFailsUnrun) {
   ASSERT_TRUE(load().ok());
   must_execute("CREATE TABLE t (v)");
-  std::promise<Reply> slow;
-  service_->select({{"db", "sqlite:kelvora.db"}, {"query", kSlowQuery}, {"values", json::array()}},
-                   [&](Reply reply) { slow.set_value(std::move(reply)); });
-  std::this_thread::sleep_for(10ms);
-  EXPECT_EQ(execute("INSERT INTO t VALUES (1)").error(), "pool timed out while waiting for an open connection");
-  const Reply finished = slow.get_future().get();
-  ASSERT_TRUE(finished.ok()) << finished.error();
-  EXPECT_EQ(must_select("SELECT count(*) AS n FROM t"), Json::parse(R"([{"n":0}])")) << "the timed-out insert never ran";
+  std::promise<Reply> holder;
+  {
+    LockHolder other(config_dir() / "kelvora.db");
+    ASSERT_TRUE(other.holding());
+    // Waits on the other process's write lock (the busy timeout is 5 s), holding the one connection
+    // for as long as the lock is held.
+    service_->execute({{"db", "sqlite:kelvora.db"}, {"query", "INSERT INTO t VALUES ('first')"}, {"values", json::array()}},
+                      [&](Reply reply) { holder.set_value(std::move(reply)); });
+    EXPECT_EQ(execute("INSERT INTO t VALUES ('late')").error(), "pool timed out while waiting for an open connection");
+  }  // the other process rolls back and leaves; the waiting insert gets the lock
+  const Reply first = holder.get_future().get();
+  ASSERT_TRUE(first.ok()) << first.error();
+  EXPECT_EQ(must_select("SELECT v FROM t"), Json::parse(R"([{"v":"first"}])")) << "the timed-out insert never ran";
 }
 
 struct RecycleCase {
   const char* name;
   PoolLimits limits;
+  bool closed_while_idle;  // by the pool itself, rather than replaced when next used
 };
 
 class Recycling : public ServiceTest, public ::testing::WithParamInterface<RecycleCase> {
@@ -135,6 +139,19 @@ class Recycling : public ServiceTest, public ::testing::WithParamInterface<Recyc
   Recycling() : ServiceTest(GetParam().limits) {}
   // A temporary table lives and dies with its connection, so it shows whether one was replaced.
   bool marker_survives() { return select("SELECT * FROM marker").ok(); }
+  // Waits until the connection holding the marker has been replaced. An idle connection is closed
+  // by the pool itself, which removes the write-ahead log (any use would reset the idle clock); an
+  // old one is replaced when next used.
+  bool replaced_within(std::chrono::seconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    const std::filesystem::path wal = config_dir() / "kelvora.db-wal";
+    const bool idle = GetParam().closed_while_idle;
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (idle ? !std::filesystem::exists(wal) : !marker_survives()) return true;
+      std::this_thread::sleep_for(20ms);
+    }
+    return false;
+  }
 };
 
 TEST_P(Recycling, ReplacesTheConnectionBetweenTransactionsOnly) {
@@ -142,15 +159,19 @@ TEST_P(Recycling, ReplacesTheConnectionBetweenTransactionsOnly) {
   must_execute("CREATE TABLE t (v)");
 
   must_execute("CREATE TEMP TABLE marker (v)");
-  std::this_thread::sleep_for(400ms);
-  EXPECT_FALSE(marker_survives()) << "an old or idle connection is replaced";
+  const auto started = std::chrono::steady_clock::now();
+  ASSERT_TRUE(replaced_within(10s)) << "an old or idle connection is replaced";
+  const auto took = std::chrono::steady_clock::now() - started;
+  EXPECT_FALSE(marker_survives());
   EXPECT_EQ(must_select("PRAGMA foreign_keys"), Json::parse(R"([{"foreign_keys":1}])"));
   EXPECT_EQ(must_select("PRAGMA journal_mode"), Json::parse(R"([{"journal_mode":"wal"}])"));
 
   must_execute("BEGIN");
   must_execute("CREATE TEMP TABLE marker (v)");
   must_execute("INSERT INTO t VALUES ('in transaction')");
-  std::this_thread::sleep_for(400ms);
+  // Nothing can announce that a replacement did not happen: the transaction stays open for twice
+  // as long as the replacement above took on this machine.
+  std::this_thread::sleep_for(2 * took);
   EXPECT_TRUE(marker_survives()) << "no recycling while a transaction is open";
   const Reply committed = execute("COMMIT");
   ASSERT_TRUE(committed.ok()) << committed.error();
@@ -158,8 +179,8 @@ TEST_P(Recycling, ReplacesTheConnectionBetweenTransactionsOnly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Limits, Recycling,
-                         ::testing::Values(RecycleCase{"Idle", PoolLimits{.idle_timeout = 100ms}},
-                                           RecycleCase{"Lifetime", PoolLimits{.max_lifetime = 100ms}}),
+                         ::testing::Values(RecycleCase{"Idle", PoolLimits{.idle_timeout = 100ms}, true},
+                                           RecycleCase{"Lifetime", PoolLimits{.max_lifetime = 100ms}, false}),
                          [](const ::testing::TestParamInfo<RecycleCase>& param) { return std::string(param.param.name); });
 
 }  // namespace
