@@ -83,6 +83,9 @@ describe("application frame in the browser", () => {
     const page = await open("/expenses");
     await page.waitForLoadState("networkidle");
     expect(await page.locator("[data-slot=page-skeleton]").count()).toBe(0);
+    // Nothing at all: neither the page nor one of the frame's error screens, which carry text.
+    expect(await page.evaluate(() => document.body.innerText.trim())).toBe("");
+    expect(await page.getByRole("heading").count()).toBe(0);
     expect(new URL(page.url()).pathname).toBe("/expenses");
     await page.close();
   });

@@ -292,10 +292,13 @@ describe("interface kit in chromium", () => {
     const long = page.getByTestId("long-name").locator("[data-slot=product-name]");
     expect(await long.getAttribute("data-cut")).toBe("true");
     expect(await long.evaluate((node) => getComputedStyle(node).textTransform)).toBe("uppercase");
+    // The page's timers run on a test clock from here, so the tooltip's open delay passes on demand.
+    await page.clock.install();
     await page.getByTestId("short-name").hover();
-    await page.waitForTimeout(600);
+    await page.clock.runFor(1_000);
     expect(await page.getByRole("tooltip").count()).toBe(0);
     await long.hover();
+    await page.clock.runFor(1_000);
     await page.getByRole("tooltip").waitFor();
     expect(await page.getByRole("tooltip").textContent()).toBe("paracetamol 500mg caplets extra strength (box of 100)");
     // With upper case off, the stored lower-case name shows with every word capitalised.

@@ -136,8 +136,8 @@ describe("command bridge of the desktop window", () => {
     session = await open(dirs);
     // Neither a link elsewhere nor a window onto it is followed (an unopenable scheme, so nothing
     // is handed to the desktop either).
-    await session.execute("location.href = 'ftp://example.com/'; return null;");
-    await new Promise((resolve) => setTimeout(resolve, 500));
+    // The driver's navigation answers once the program has decided on it.
+    await session.navigate("ftp://example.com/");
     expect(await session.url()).toBe("kelvora://localhost/index.html");
     expect(await session.execute("return window.open('ftp://example.com/') === null")).toBe(true);
 
@@ -173,8 +173,11 @@ describe("command bridge of the desktop window", () => {
       error: "database sqlite:never.db not loaded",
     });
 
-    await session.close();
+    const closed = session;
     session = undefined;
+    await closed.close();
+    // The program has ended (its exit handler ran) before its files are looked at.
+    expect(await closed.exitStatus()).toBe(0);
     const file = path.join(dirs.config, "com.brantwell.kelvora", "bridge-probe.db");
     expect(existsSync(`${file}-wal`)).toBe(false); // the exit handler closed the pool and checkpointed
     const reopened = new Database(file, { readonly: true });

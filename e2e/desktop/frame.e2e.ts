@@ -38,15 +38,18 @@ describe("front end in the desktop window", () => {
   it("refuses an inline script that differs by one byte from the exported page", async () => {
     session = await DesktopSession.start();
     await session.waitFor(hydrated);
-    const outcome = await session.executeAsync<{ ran: boolean; violation: string | null }>(`
+    const outcome = await session.executeAsync<{ ran: boolean; violation: string }>(`
       const done = arguments[arguments.length - 1];
       const original = [...document.querySelectorAll("script:not([src])")].map((s) => s.textContent).find((t) => t.length > 0);
-      let violation = null;
-      document.addEventListener("securitypolicyviolation", (e) => { violation = e.violatedDirective; });
+      // An inline script that is let through runs inside appendChild, before the policy's report.
+      document.addEventListener(
+        "securitypolicyviolation",
+        (e) => done({ ran: window.__changedRan === true, violation: e.violatedDirective }),
+        { once: true },
+      );
       const changed = document.createElement("script");
       changed.textContent = "window.__changedRan = true;" + original.slice(1);
       document.body.appendChild(changed);
-      setTimeout(() => done({ ran: window.__changedRan === true, violation }), 200);
     `);
     expect(outcome.ran).toBe(false);
     expect(outcome.violation).toMatch(/^script-src/);

@@ -151,6 +151,11 @@ export class DesktopSession {
     }
   }
 
+  /** Navigates the window and answers once the navigation has been followed or refused. */
+  async navigate(url: string): Promise<void> {
+    await this.command("POST", "/url", { url });
+  }
+
   title(): Promise<string> {
     return this.command("GET", "/title") as Promise<string>;
   }
