@@ -1,45 +1,31 @@
 // Which URLs load opens, where the file lands, and the texts of the refusals.
 #include <gtest/gtest.h>
 
+#include "service_cases.hpp"
 #include "service_fixture.hpp"
 
 namespace sql_bridge::testing {
 namespace {
 
-struct UrlCase {
-  const char* url;
-  const char* file;   // created below the configuration directory, or null when refused
-  const char* error;  // the refusal text, or null when accepted
-};
-
-class UrlRules : public ServiceTest, public ::testing::WithParamInterface<UrlCase> {};
+// The "urls" table of service_cases.json.
+class UrlRules : public ServiceTest, public ::testing::WithParamInterface<TableCase> {};
 
 TEST_P(UrlRules, OpensInsideTheConfigDirectoryOrRefuses) {
-  const UrlCase& c = GetParam();
-  const Reply reply = load(c.url);
-  if (c.error == nullptr) {
+  const json& c = GetParam().value;
+  const std::string url = c.at("url");
+  const Reply reply = load(url);
+  if (!c.contains("error")) {
     ASSERT_TRUE(reply.ok()) << reply.error();
-    EXPECT_EQ(reply.value(), c.url);
-    EXPECT_TRUE(std::filesystem::is_regular_file(config_dir() / c.file));
+    EXPECT_EQ(reply.value(), url);
+    EXPECT_TRUE(std::filesystem::is_regular_file(config_dir() / c.at("file").get<std::string>()));
   } else {
-    ASSERT_FALSE(reply.ok());
-    EXPECT_EQ(reply.error(), c.error);
+    ASSERT_FALSE(reply.ok()) << url;
+    EXPECT_EQ(reply.error(), c.at("error"));
     EXPECT_FALSE(std::filesystem::exists(config_dir())) << "a refused URL must create nothing";
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, UrlRules,
-    ::testing::Values(UrlCase{"sqlite:kelvora.db", "kelvora.db", nullptr},
-                      UrlCase{"sqlite:old/../kelvora.db", "kelvora.db", nullptr},
-                      UrlCase{"file:kelvora.db", nullptr, "invalid connection url: file:kelvora.db"},
-                      UrlCase{"kelvora.db", nullptr, "invalid connection url: kelvora.db"},
-                      UrlCase{"postgres:kelvora.db", nullptr, "invalid connection url: postgres:kelvora.db"},
-                      UrlCase{"sqlite:/tmp/elsewhere.db", nullptr, "invalid connection url: sqlite:/tmp/elsewhere.db"},
-                      UrlCase{"sqlite://kelvora.db", nullptr, "invalid connection url: sqlite://kelvora.db"},
-                      UrlCase{"sqlite:../kelvora.db", nullptr, "invalid connection url: sqlite:../kelvora.db"},
-                      UrlCase{"sqlite:a/../../kelvora.db", nullptr, "invalid connection url: sqlite:a/../../kelvora.db"},
-                      UrlCase{"sqlite:", nullptr, "invalid connection url: sqlite:"}));
+INSTANTIATE_TEST_SUITE_P(Table, UrlRules, ::testing::ValuesIn(table_cases("urls")));
 
 TEST_F(ServiceTest, LoadCreatesMissingDirectoriesAndKeepsExistingData) {
   ASSERT_FALSE(std::filesystem::exists(config_dir()));

@@ -8,6 +8,7 @@
 #include <chrono>
 
 #include "lock_holder.hpp"
+#include "service_cases.hpp"
 #include "service_fixture.hpp"
 
 namespace sql_bridge::testing {
@@ -17,52 +18,26 @@ class DatabaseErrors : public ServiceTest {
  protected:
   void SetUp() override {
     ASSERT_TRUE(load().ok());
-    must_execute(
-        "CREATE TABLE sales (id TEXT PRIMARY KEY, transaction_number TEXT UNIQUE, total REAL NOT NULL);"
-        "CREATE TABLE sale_items (id INTEGER PRIMARY KEY, sale_id TEXT NOT NULL REFERENCES sales(id));"
-        "INSERT INTO sales VALUES ('s1', 'TXN-1', 10);"
-        "INSERT INTO sale_items VALUES (1, 's1');");
+    must_execute(table_setup("errors"));
   }
 };
 
-struct ErrorCase {
-  const char* statement;
-  json values;
-  const char* error;
-};
-
-class StatementErrors : public DatabaseErrors, public ::testing::WithParamInterface<ErrorCase> {};
+// The "errors" table of service_cases.json.
+class StatementErrors : public DatabaseErrors, public ::testing::WithParamInterface<TableCase> {};
 
 TEST_P(StatementErrors, CarryTheExtendedCodeAndSqlitesMessage) {
-  const ErrorCase& c = GetParam();
-  const Reply executed = execute(c.statement, c.values);
-  ASSERT_FALSE(executed.ok()) << c.statement;
-  EXPECT_EQ(executed.error(), c.error);
-  const Reply selected = select(c.statement, c.values);
-  ASSERT_FALSE(selected.ok()) << c.statement;
-  EXPECT_EQ(selected.error(), c.error);
+  const json& c = GetParam().value;
+  const Reply executed = execute(c.at("statement"), c.at("values"));
+  ASSERT_FALSE(executed.ok()) << c.dump();
+  EXPECT_EQ(executed.error(), c.at("error"));
+  const Reply selected = select(c.at("statement"), c.at("values"));
+  ASSERT_FALSE(selected.ok()) << c.dump();
+  EXPECT_EQ(selected.error(), c.at("error"));
   // A failure leaves no state behind.
   EXPECT_EQ(must_select("SELECT count(*) AS n FROM sales"), Json::parse(R"([{"n":1}])"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, StatementErrors,
-    ::testing::Values(
-        ErrorCase{"INSERT INTO sales VALUES (?, ?, ?)", json::array({"s2", "TXN-1", 5}),
-                  "error returned from database: (code: 2067) UNIQUE constraint failed: sales.transaction_number"},
-        ErrorCase{"INSERT INTO sales VALUES (?, ?, ?)", json::array({"s2", "TXN-2", nullptr}),
-                  "error returned from database: (code: 1299) NOT NULL constraint failed: sales.total"},
-        ErrorCase{"INSERT INTO sale_items (sale_id) VALUES (?)", json::array({"nope"}),
-                  "error returned from database: (code: 787) FOREIGN KEY constraint failed"},
-        ErrorCase{"DELETE FROM sales WHERE id = ?", json::array({"s1"}),
-                  "error returned from database: (code: 787) FOREIGN KEY constraint failed"},
-        ErrorCase{"INSERT INTO sales VALUES (?, ?, ?)", json::array({"s1", "TXN-3", 5}),
-                  "error returned from database: (code: 1555) UNIQUE constraint failed: sales.id"},
-        ErrorCase{"INSERT INTO sale_items VALUES (?, ?)", json::array({1, "s1"}),
-                  "error returned from database: (code: 1555) UNIQUE constraint failed: sale_items.id"},
-        ErrorCase{"SELECT * FROM nowhere", json::array(), "error returned from database: (code: 1) no such table: nowhere"},
-        ErrorCase{"SELECT missing FROM sales", json::array(), "error returned from database: (code: 1) no such column: missing"},
-        ErrorCase{"SELEC 1", json::array(), "error returned from database: (code: 1) near \"SELEC\": syntax error"}));
+INSTANTIATE_TEST_SUITE_P(Table, StatementErrors, ::testing::ValuesIn(table_cases("errors")));
 
 TEST_F(DatabaseErrors, AFailedStatementOfATextStopsTheRest) {
   const Reply reply = execute("INSERT INTO sales VALUES ('s9', 'TXN-9', 1); INSERT INTO nowhere VALUES (1); "

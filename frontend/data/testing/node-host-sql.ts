@@ -53,6 +53,15 @@ export function createNodeHostSql(configDir: string): NodeHostSql {
 
   const filePath = (url: string) => path.join(configDir, url.slice(url.indexOf(":") + 1));
 
+  // As the service: "sqlite:" and a relative path that stays inside the configuration directory.
+  function checkedUrl(url: string): string {
+    const relative = url.startsWith("sqlite:") ? url.slice("sqlite:".length) : "";
+    const normalized = path.posix.normalize(relative);
+    const inside = relative !== "" && !path.posix.isAbsolute(relative) && normalized !== ".." && !normalized.startsWith("../");
+    if (!inside) throw `invalid connection url: ${url}`;
+    return url;
+  }
+
   function connection(url: string): Database.Database {
     if (!pools.has(url)) throw `database ${url} not loaded`;
     const db = pools.get(url);
@@ -63,8 +72,7 @@ export function createNodeHostSql(configDir: string): NodeHostSql {
   function run(command: string, args: Record<string, unknown>): unknown {
     switch (command) {
       case "plugin:sql|load": {
-        const url = String(args.db);
-        if (!url.startsWith("sqlite:")) throw `invalid connection url: ${url}`;
+        const url = checkedUrl(String(args.db));
         fs.mkdirSync(configDir, { recursive: true });
         const db = new Database(filePath(url));
         db.pragma("busy_timeout = 5000");
