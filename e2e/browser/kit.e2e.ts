@@ -2,7 +2,7 @@ import { mkdirSync } from "node:fs";
 import path from "node:path";
 import type { Page } from "playwright-core";
 import { afterEach, describe, expect, it } from "vitest";
-import { computeColors, dropOklchRules, expectedPalette, THEMES } from "../kit/colors";
+import { cascadeMismatches, colorQuery, computeColors, dropOklchRules, readColorSheet, themesOf, twinMismatches } from "../kit/colors";
 import { buildKitPage } from "../kit/build";
 import { expectNoSeriousA11yViolations } from "../lib/a11y";
 import { useServedBrowser } from "../lib/served-browser";
@@ -31,30 +31,37 @@ describe("interface kit in chromium", () => {
   const reported = async (id: string) => JSON.parse((await page.getByTestId(id).textContent()) || "null");
 
   describe("colours", () => {
-    it("gives every variable its OKLCH value in light, dark and each theme", async () => {
-      await openKit();
-      for (const theme of Object.keys(THEMES)) {
+    // The sheet as the engine read it: hexadecimal first, OKLCH where understood.
+    async function expectCascade(notation: "hex" | "oklch") {
+      const sheet = await page.evaluate(readColorSheet);
+      expect(sheet.hex.length).toBeGreaterThan(0);
+      for (const theme of themesOf(sheet)) {
         for (const mode of ["light", "dark"] as const) {
-          const colors = await page.evaluate(computeColors, { theme, mode, expected: expectedPalette(theme, mode, "oklch") });
-          for (const [name, [actual, wanted]] of Object.entries(colors)) {
-            expect(actual, `${theme} ${mode} --${name}`).toBe(wanted);
-          }
+          // Where OKLCH is understood its block wins; the hexadecimal declarations fill in the rest.
+          const blocks = notation === "hex" ? sheet.hex : [...sheet.hex, ...sheet.oklch];
+          const computed = await page.evaluate(computeColors, colorQuery(blocks, theme, mode));
+          expect(cascadeMismatches(blocks, theme, mode, computed)).toEqual([]);
+          if (notation === "hex") for (const value of Object.values(computed.variables)) expect(value).toMatch(/^rgb/);
         }
       }
+    }
+
+    it("writes each hexadecimal colour and its OKLCH twin alike", async () => {
+      await openKit();
+      const sheet = await page.evaluate(readColorSheet);
+      expect(sheet.oklch.length).toBeGreaterThan(0);
+      expect(twinMismatches(sheet)).toEqual([]);
+    });
+
+    it("gives every variable its OKLCH value in light, dark and each theme", async () => {
+      await openKit();
+      await expectCascade("oklch");
     });
 
     it("falls back to the hexadecimal values where OKLCH is not understood", async () => {
       await openKit();
       expect(await page.evaluate(dropOklchRules)).toBeGreaterThan(0);
-      for (const theme of Object.keys(THEMES)) {
-        for (const mode of ["light", "dark"] as const) {
-          const colors = await page.evaluate(computeColors, { theme, mode, expected: expectedPalette(theme, mode, "hex") });
-          for (const [name, [actual, wanted]] of Object.entries(colors)) {
-            expect(actual, `${theme} ${mode} --${name}`).toBe(wanted);
-            expect(actual, `${theme} ${mode} --${name}`).toMatch(/^rgb/);
-          }
-        }
-      }
+      await expectCascade("hex");
     });
 
     it("paints midnight's primary buttons gold with dark text, and keeps emerald green in dark mode", async () => {
@@ -407,9 +414,10 @@ describe("interface kit in chromium", () => {
       await page.getByRole("button", { name: "Stock: All" }).click();
       await page.getByRole("menuitemradio", { name: "Low Stock" }).click();
       await page.getByRole("button", { name: "Clear Stock filter" }).waitFor();
+      const themes = themesOf(await page.evaluate(readColorSheet));
       for (const notation of ["OKLCH", "hexadecimal"]) {
         if (notation === "hexadecimal") expect(await page.evaluate(dropOklchRules)).toBeGreaterThan(0);
-        for (const theme of Object.keys(THEMES)) {
+        for (const theme of themes) {
           for (const mode of ["light", "dark"]) {
             await setLook(theme, mode);
             await expectNoSeriousA11yViolations(page, `kit page, ${mode}, theme ${theme}, ${notation} colours`);

@@ -1,40 +1,61 @@
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { computeColors, dropOklchRules, expectedPalette, THEMES } from "../kit/colors";
+import { afterEach, describe, expect, it } from "vitest";
+import {
+  cascadeMismatches,
+  colorQuery,
+  computeColors,
+  dropOklchRules,
+  readColorSheet,
+  themesOf,
+  twinMismatches,
+  type ColorSheet,
+} from "../kit/colors";
 import { DesktopSession } from "../lib/webdriver";
 
 // The product page in the real window carries the same style sheet as the kit page in chromium;
-// here the web view itself must resolve every variable, with and without OKLCH.
+// here the web view itself must resolve every variable, with and without OKLCH. Each test has its
+// own window, since one of them rewrites the page's style sheets.
 describe("theme colours in the desktop window", () => {
-  let session: DesktopSession;
+  let session: DesktopSession | undefined;
+  afterEach(async () => {
+    await session?.close();
+    session = undefined;
+  });
 
-  beforeAll(async () => {
+  async function open(): Promise<DesktopSession> {
     session = await DesktopSession.start();
     await session.waitFor("return document.readyState === 'complete' && document.styleSheets.length > 0");
-  });
-  afterAll(async () => {
-    await session?.close();
-  });
+    return session;
+  }
+  const readSheet = (current: DesktopSession) => current.execute<ColorSheet>(`return (${readColorSheet.toString()})();`);
 
-  async function expectPalettes(notation: "hex" | "oklch") {
-    for (const theme of Object.keys(THEMES)) {
+  async function expectCascade(current: DesktopSession, notation: "hex" | "oklch") {
+    const sheet = await readSheet(current);
+    expect(sheet.hex.length).toBeGreaterThan(0);
+    const blocks = notation === "hex" ? sheet.hex : [...sheet.hex, ...sheet.oklch];
+    for (const theme of themesOf(sheet)) {
       for (const mode of ["light", "dark"] as const) {
-        const colors = await session.execute<Record<string, [string, string]>>(
+        const computed = await current.execute<Parameters<typeof cascadeMismatches>[3]>(
           `return (${computeColors.toString()})(arguments[0]);`,
-          { theme, mode, expected: expectedPalette(theme, mode, notation) },
+          colorQuery(blocks, theme, mode),
         );
-        for (const [name, [actual, wanted]] of Object.entries(colors)) {
-          expect(actual, `${notation} ${theme} ${mode} --${name}`).toBe(wanted);
-        }
+        expect(cascadeMismatches(blocks, theme, mode, computed)).toEqual([]);
       }
     }
   }
 
+  it("reads each hexadecimal colour and its OKLCH twin alike", async () => {
+    const sheet = await readSheet(await open());
+    expect(sheet.oklch.length).toBeGreaterThan(0);
+    expect(twinMismatches(sheet)).toEqual([]);
+  });
+
   it("resolves every variable to its OKLCH value in light, dark and each theme", async () => {
-    await expectPalettes("oklch");
+    await expectCascade(await open(), "oklch");
   });
 
   it("falls back to the hexadecimal values where OKLCH is not understood", async () => {
-    expect(await session.execute<number>(`return (${dropOklchRules.toString()})();`)).toBeGreaterThan(0);
-    await expectPalettes("hex");
+    const current = await open();
+    expect(await current.execute<number>(`return (${dropOklchRules.toString()})();`)).toBeGreaterThan(0);
+    await expectCascade(current, "hex");
   });
 });
