@@ -57,11 +57,17 @@ function parsePayload(text: string | null): QueuePayload | null {
   }
 }
 
+/** The queue rows of one record, oldest first, read in `tx`. */
+export function queueRowsOf(table: string, recordId: string, tx: Tx): Promise<QueueRow[]> {
+  return tx.query<QueueRow>("SELECT * FROM _sync_queue WHERE table_name = ? AND record_id = ? ORDER BY id", [table, recordId]);
+}
+
 /**
  * Queues a change of one record, in the record write's transaction `tx`. An UPDATE of a record
  * whose only queue row is an UPDATE replaces that row: the old payload with the new keys laid over
  * it, keeping its age and back-off. Anything else gets a fresh row; the push merges an INSERT with
- * the UPDATE rows behind it.
+ * the UPDATE rows behind it. An UPDATE may be given the record's queue rows read beforehand (in
+ * the same transaction, with nothing queued for the record since), to save a round trip.
  */
 export async function addToSyncQueue(
   table: string,
@@ -69,12 +75,10 @@ export async function addToSyncQueue(
   operation: SyncOperation,
   payload: QueuePayload,
   tx: Tx,
+  queued?: Promise<QueueRow[]>,
 ): Promise<void> {
   if (operation === "UPDATE") {
-    const pending = await tx.query<QueueRow>(
-      "SELECT * FROM _sync_queue WHERE table_name = ? AND record_id = ? ORDER BY id",
-      [table, recordId],
-    );
+    const pending = await (queued ?? queueRowsOf(table, recordId, tx));
     if (pending.length === 1 && pending[0].operation === "UPDATE") {
       const [previous] = pending;
       const earlier = parsePayload(previous.payload);

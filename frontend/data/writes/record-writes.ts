@@ -20,7 +20,7 @@ import {
   type TableName,
   type Tx,
 } from "../db";
-import { addToSyncQueue } from "../change-queue/queue-rows";
+import { addToSyncQueue, queueRowsOf } from "../change-queue/queue-rows";
 import { logAction } from "./audit";
 import { checkedNames } from "./columns";
 import { deviceHoldsSeveralStores } from "./stores";
@@ -167,6 +167,10 @@ export async function update(
   await checkedNames(table, Object.keys(given), options.tx);
 
   return runWork(table, options, async (tx) => {
+    // Both reads go out together: the queue rows are needed to fold the change, and nothing
+    // queues for this record in between.
+    const queued = queueRowsOf(table, id, tx);
+    queued.catch(() => undefined); // a failure reaches whoever awaits it, or the transaction
     const current = await readRow(table, id, isStoreScopedTable(table) ? ["_version", "store_id"] : ["_version"], tx);
     if (!current) return false;
     const claimed = await claimStore(table, current, options, true, tx);
@@ -181,7 +185,7 @@ export async function update(
     const keys = Object.keys(stamped);
     const names = await checkedNames(table, keys, tx);
     tx.send(GuardedWrite.update(names.table, names.columns, keys.map((key) => stamped[key]), "id = ?", [id]));
-    await addToSyncQueue(table, id, "UPDATE", stamped, tx);
+    await addToSyncQueue(table, id, "UPDATE", stamped, tx, queued);
     if (table !== "feedback") {
       const details = { ...stamped, ...options.auditDetails };
       await logAction(options.action ?? "UPDATE", table, id, details, options.storeId, options.correlationId, null, tx);
