@@ -1,5 +1,4 @@
-// The small host services: shell open, process restart, operating-system facts, and the updater's
-// registration with its configuration.
+// The small host services: shell open, process restart and operating-system facts.
 #include <sys/utsname.h>
 
 #include "internal.hpp"
@@ -54,16 +53,6 @@ Service os() {
                   fact("exe_extension", [] { return std::string(); })},
                  nullptr,
                  nullptr};
-}
-
-Service updater(const ::context::UpdaterConfig& config) {
-  // The update commands are answered once the update flow is built; until then they are "not found".
-  // A build without a signing key could never accept a package, so say so at start.
-  return Service{"updater", {}, [config](App&) {
-    if (config.active && config.pubkey.empty())
-      KELVORA_LOG(log::Level::warn, "updater", "no update-signing key configured: every update will be refused");
-    return InitOutcome::proceed();
-  }, nullptr};
 }
 
 }  // namespace webview_shell::services

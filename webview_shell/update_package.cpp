@@ -220,4 +220,49 @@ std::optional<int> compare_versions(std::string_view a, std::string_view b) {
   return x->prerelease.size() < y->prerelease.size() ? -1 : 1;
 }
 
+Result<std::optional<UpdateOffer>> find_update(std::string_view manifest, std::string_view platform, std::string_view current) {
+  using Offer = std::optional<UpdateOffer>;
+  const auto json = Json::parse(manifest, nullptr, false);
+  if (json.is_discarded() || !json.is_object() || !json.contains("version") || !json["version"].is_string()) {
+    return fail<Offer>("the update manifest cannot be read");
+  }
+  const auto version = json["version"].get<std::string>();
+  const auto order = compare_versions(version, current);
+  if (!order) return fail<Offer>("the update manifest names no valid version: " + version);
+  if (*order <= 0) return Offer();
+  const auto& platforms = json.value("platforms", Json::object());
+  const std::string key(platform);
+  if (!platforms.is_object() || !platforms.contains(key) || !platforms[key].is_object() || !platforms[key].contains("url") ||
+      !platforms[key]["url"].is_string()) {
+    return fail<Offer>("the update manifest has no package for " + key);
+  }
+  const auto& entry = platforms[key];
+  const auto signature = entry.contains("signature") && entry["signature"].is_string() ? entry["signature"].get<std::string>() : "";
+  return Offer(UpdateOffer{version, entry["url"].get<std::string>(), signature});
+}
+
+bool is_update_url_allowed(std::string_view url, bool development) {
+  const auto lower = [](std::string_view text) {
+    std::string out(text);
+    for (auto& c : out) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    return out;
+  };
+  const auto scheme_end = url.find("://");
+  if (scheme_end == std::string_view::npos) return false;
+  const auto scheme = lower(url.substr(0, scheme_end));
+  auto rest = url.substr(scheme_end + 3);
+  const auto authority = rest.substr(0, rest.find_first_of("/?#"));
+  if (authority.empty() || authority.find('@') != std::string_view::npos) return false;
+  if (scheme == "https") return true;
+  if (scheme != "http" || !development) return false;
+  auto host = authority;
+  if (host.starts_with('[')) {
+    host = host.substr(0, host.find(']') + 1);
+  } else {
+    host = host.substr(0, host.find(':'));
+  }
+  const auto name = lower(host);
+  return name == "127.0.0.1" || name == "localhost" || name == "[::1]";
+}
+
 }  // namespace webview_shell

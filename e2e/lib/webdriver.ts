@@ -47,6 +47,9 @@ export function userDirEnv(dirs: UserDirs, guard?: OffMachineGuard): NodeJS.Proc
   // The program's network stack sends every request off loopback to the refusing proxy.
   const proxy = guard ? { http_proxy: `http://${guard.address}`, https_proxy: `http://${guard.address}`, no_proxy: "127.0.0.1,localhost,::1" } : {};
   return {
+    // The updater of the development program asks the test's update server when a test names
+    // one, and else a closed port on loopback: never the real update service.
+    KELVORA_TEST_UPDATE_ENDPOINT: "http://127.0.0.1:9/updater.json",
     ...process.env,
     ...proxy,
     HOME: dirs.home,

@@ -147,4 +147,41 @@ TEST(UpdatePackage, OrdersSemanticVersions) {
   }
 }
 
+TEST(UpdatePackage, FindsANewerPackageForThisPlatform) {
+  const std::string manifest =
+      R"({"version":"0.0.44","platforms":{"linux-x86_64":{"url":"https://updates.example/k-0.0.44","signature":"c2ln"}}})";
+  const auto newer = webview_shell::find_update(manifest, "linux-x86_64", "0.0.43");
+  ASSERT_TRUE(newer.ok()) << newer.error();
+  ASSERT_TRUE(newer.value().has_value());
+  EXPECT_EQ(newer.value()->version, "0.0.44");
+  EXPECT_EQ(newer.value()->url, "https://updates.example/k-0.0.44");
+  EXPECT_EQ(newer.value()->signature, "c2ln");
+
+  const auto same = webview_shell::find_update(manifest, "linux-x86_64", "0.0.44");
+  ASSERT_TRUE(same.ok());
+  EXPECT_FALSE(same.value().has_value());
+  EXPECT_EQ(webview_shell::find_update(manifest, "linux-aarch64", "0.0.43").error(), "the update manifest has no package for linux-aarch64");
+  EXPECT_FALSE(webview_shell::find_update("<html>", "linux-x86_64", "0.0.43").ok());
+}
+
+TEST(UpdatePackage, FetchesOverHttpsAndOnlyTestsOverLoopbackHttp) {
+  struct Case {
+    const char* url;
+    bool development;
+    bool allowed;
+  } cases[] = {
+      {"https://updates.kelvora.app/desktop/updater.json", false, true},
+      {"http://updates.kelvora.app/desktop/updater.json", false, false},
+      {"http://127.0.0.1:4123/updater.json", false, false},
+      {"http://127.0.0.1:4123/updater.json", true, true},
+      {"http://localhost/updater.json", true, true},
+      {"http://[::1]:80/updater.json", true, true},
+      {"http://127.0.0.1.evil.example/updater.json", true, false},
+      {"http://127.0.0.1@evil.example/updater.json", true, false},
+      {"file:///tmp/updater.json", true, false},
+      {"", true, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(webview_shell::is_update_url_allowed(c.url, c.development), c.allowed) << c.url;
+}
+
 }  // namespace

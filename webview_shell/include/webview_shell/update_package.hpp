@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "webview_shell/shell.hpp"
+
 namespace webview_shell {
 
 inline constexpr std::string_view kUpdateNoSigningKey = "no update-signing key is configured; updates are refused";
@@ -28,5 +30,21 @@ std::optional<std::string_view> refuse_update_package(std::span<const unsigned c
 // first, zero when they are equal (build metadata is ignored), positive otherwise; a pre-release
 // comes before its release. Nothing when either is not a semantic version.
 std::optional<int> compare_versions(std::string_view a, std::string_view b);
+
+// The update the manifest offers for this platform.
+struct UpdateOffer {
+  std::string version;
+  std::string url;
+  std::string signature;  // the minisign signature file, base64; may be empty (then refused)
+};
+
+// Reads an update manifest: {"version", "platforms": {"<platform>": {"url", "signature"}}}.
+// Answers the offer when its version is newer than `current`, nothing when it is not, and an error
+// text when the manifest cannot be read or has nothing for `platform` ("linux-x86_64").
+Result<std::optional<UpdateOffer>> find_update(std::string_view manifest, std::string_view platform, std::string_view current);
+
+// Where the updater may fetch from: https only; a development build also plain http on loopback
+// (the tests' update server).
+bool is_update_url_allowed(std::string_view url, bool development);
 
 }  // namespace webview_shell
