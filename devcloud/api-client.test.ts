@@ -104,6 +104,24 @@ describe("failure answers", () => {
     await expect(apiClient.getStores()).rejects.toMatchObject({ name: "ApiError", status: 422, message, code });
   });
 
+  it("reports failures as telemetry, except the expected refusals 401 and 410", async () => {
+    signedInOwner(served.cloud);
+    const { test } = served.cloud;
+    test.addFault({ kind: "status", path: "/alerts", status: 410, body: { message: "Gone" }, count: 1 });
+    test.addFault({ kind: "status", path: "/announcements", status: 401, body: { message: "Unauthenticated." } });
+    test.addFault({ kind: "status", path: "/account-manager", status: 500, body: { message: "Server Error" }, count: 1 });
+    for (const call of [() => apiClient.getNotifications(), () => apiClient.getBroadcasts(), () => apiClient.getAccountManager()]) {
+      await call().catch(() => null);
+    }
+    // Telemetry goes out in the background; the last failure's record shows the earlier ones had their turn.
+    await vi.waitFor(() => expect(test.clientErrors().some((record) => String(record.body.url).endsWith("/account-manager"))).toBe(true));
+    const reported = test
+      .clientErrors()
+      .map((record) => [String(record.body.url).replace(served.cloud.apiUrl, ""), record.body.status])
+      .filter(([route]) => ["/alerts", "/announcements", "/refresh", "/account-manager"].includes(String(route)));
+    expect(reported).toEqual([["/account-manager", 500]]);
+  });
+
   it("reports a 200 that is not JSON with its size and both ends", async () => {
     signedInOwner(served.cloud);
     const page = `<html>${"a".repeat(150)}é${"z".repeat(150)}</html>`;
