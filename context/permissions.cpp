@@ -1,5 +1,7 @@
 #include "context/permissions.hpp"
 
+#include "context/wildcard.hpp"
+
 #include <array>
 #include <initializer_list>
 #include <utility>
@@ -88,23 +90,13 @@ bool PermissionTable::allows(std::string_view command_id, const Caller& caller) 
   for (const GrantEntry& entry : *entries) {
     if (entry.context != caller.context) continue;
     for (std::string_view pattern : entry.windows)
-      if (label_matches(pattern, caller.window_label)) return true;
+      if (wildcard_matches(pattern, caller.window_label)) return true;
   }
   return false;
 }
 
 std::string not_allowed_message(std::string_view command_id) {
   return "Command " + std::string(command_id) + " not allowed by ACL";
-}
-
-bool label_matches(std::string_view pattern, std::string_view label) {
-  if (pattern.empty()) return label.empty();
-  if (pattern.front() == '*') {
-    for (std::size_t skip = 0; skip <= label.size(); ++skip)
-      if (label_matches(pattern.substr(1), label.substr(skip))) return true;
-    return false;
-  }
-  return !label.empty() && pattern.front() == label.front() && label_matches(pattern.substr(1), label.substr(1));
 }
 
 }  // namespace context

@@ -1,5 +1,7 @@
 #include "context/scope.hpp"
 
+#include "context/wildcard.hpp"
+
 #include <glib.h>
 #include <sys/stat.h>
 
@@ -47,19 +49,6 @@ std::string resolve_pattern(const std::string& pattern) {
   return escape_glob(base) + rest;
 }
 
-bool match_component(std::string_view pattern, std::string_view text) {
-  if (pattern.empty()) return text.empty();
-  if (pattern.front() == '*') {
-    for (std::size_t skip = 0; skip <= text.size(); ++skip)
-      if (match_component(pattern.substr(1), text.substr(skip))) return true;
-    return false;
-  }
-  if (text.empty()) return false;
-  if (pattern.front() == '?') return match_component(pattern.substr(1), text.substr(1));
-  if (pattern.front() == '\\' && pattern.size() > 1) pattern.remove_prefix(1);
-  return pattern.front() == text.front() && match_component(pattern.substr(1), text.substr(1));
-}
-
 std::vector<std::string_view> split(std::string_view path) {
   std::vector<std::string_view> parts;
   std::size_t start = 0;
@@ -79,7 +68,7 @@ bool match_parts(std::span<const std::string_view> pattern, std::span<const std:
       if (match_parts(pattern.subspan(1), path.subspan(skip))) return true;
     return false;
   }
-  return !path.empty() && match_component(pattern.front(), path.front()) &&
+  return !path.empty() && wildcard_matches(pattern.front(), path.front()) &&
          match_parts(pattern.subspan(1), path.subspan(1));
 }
 

@@ -9,7 +9,7 @@
 #include <system_error>
 
 #include "errors.hpp"
-#include "utf8.hpp"
+#include "common/utf8.hpp"
 
 namespace sql_bridge {
 namespace {
@@ -41,7 +41,7 @@ Result<std::filesystem::path> prepare_database_file(std::string_view url, const 
   const std::size_t colon = url.find(':');
   if (colon == std::string_view::npos || url.substr(0, colon) != kScheme) return errors::invalid_url(url);
   const std::string_view name = url.substr(colon + 1);
-  if (!is_valid_utf8(name)) return errors::unqualified_path();
+  if (!kelvora::is_valid_utf8(name)) return errors::unqualified_path();
   const std::filesystem::path relative(name);
   if (!stays_inside(relative)) return errors::invalid_url(url);
 

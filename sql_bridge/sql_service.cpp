@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/invalid_args.hpp"
 #include "database_file.hpp"
 #include "errors.hpp"
 #include "pool.hpp"
@@ -20,15 +21,11 @@
 namespace sql_bridge {
 namespace {
 
-Error bad_argument(const char* name, const char* expected) {
-  return Error{std::string("invalid argument `") + name + "`: expected " + expected};
-}
-
-// Moves a string argument out of the argument object.
-Result<std::string> take_text(Json& args, const char* name) {
-  if (!args.is_object()) return bad_argument(name, "an argument object");
-  const auto found = args.find(name);
-  if (found == args.end() || !found->is_string()) return bad_argument(name, "a string");
+// Moves a string argument of `command` out of the argument object.
+Result<std::string> take_text(Json& args, const char* name, const char* command) {
+  const auto found = args.is_object() ? args.find(name) : args.end();
+  if (!args.is_object() || found == args.end()) return Error{kelvora::missing_arg(name, command)};
+  if (!found->is_string()) return Error{kelvora::wrong_type_arg(name, command, *found, "a string")};
   return std::move(found->get_ref<std::string&>());
 }
 
@@ -46,7 +43,7 @@ std::shared_ptr<Pool> SqlService::find(const std::string& url) const {
 }
 
 void SqlService::load(Json args, Completion done) {
-  Result<std::string> url = take_text(args, "db");
+  Result<std::string> url = take_text(args, "db", "load");
   if (!url) return done(Error{url.error()});
   Result<std::filesystem::path> file = prepare_database_file(url.value(), config_dir_);
   if (!file) return done(Error{file.error()});
@@ -67,12 +64,14 @@ void SqlService::execute(Json args, Completion done) { run(false, std::move(args
 void SqlService::select(Json args, Completion done) { run(true, std::move(args), std::move(done)); }
 
 void SqlService::run(bool fetch_rows, Json args, Completion done) {
-  Result<std::string> url = take_text(args, "db");
+  const char* command = fetch_rows ? "select" : "execute";
+  Result<std::string> url = take_text(args, "db", command);
   if (!url) return done(Error{url.error()});
-  Result<std::string> query = take_text(args, "query");
+  Result<std::string> query = take_text(args, "query", command);
   if (!query) return done(Error{query.error()});
   const auto values = args.find("values");
-  if (values == args.end() || !values->is_array()) return done(bad_argument("values", "an array"));
+  if (values == args.end()) return done(Error{kelvora::missing_arg("values", command)});
+  if (!values->is_array()) return done(Error{kelvora::wrong_type_arg("values", command, *values, "a sequence")});
   const std::shared_ptr<Pool> pool = find(url.value());
   if (!pool) return done(errors::not_loaded(url.value()));
   pool->submit(fetch_rows ? Pool::Kind::select : Pool::Kind::execute, std::move(query).value(), std::move(*values), std::move(done));
@@ -81,7 +80,7 @@ void SqlService::run(bool fetch_rows, Json args, Completion done) {
 void SqlService::close(Json args, Completion done) {
   std::vector<std::string> urls;
   if (args.is_object() && args.contains("db") && !args["db"].is_null()) {
-    Result<std::string> url = take_text(args, "db");
+    Result<std::string> url = take_text(args, "db", "close");
     if (!url) return done(Error{url.error()});
     urls.push_back(std::move(url).value());
   } else {

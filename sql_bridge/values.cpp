@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "errors.hpp"
-#include "utf8.hpp"
+#include "common/utf8.hpp"
 
 namespace sql_bridge {
 namespace {
@@ -72,7 +72,7 @@ Result<Json> decode_column(sqlite3_stmt* statement, int index) {
         return Json(std::string());
       }
       const std::string_view text(data, static_cast<std::size_t>(size));
-      return is_valid_utf8(text) ? Json(text) : Json(nullptr);
+      return kelvora::is_valid_utf8(text) ? Json(text) : Json(nullptr);
     }
     case SQLITE_BLOB: {
       const auto* bytes = static_cast<const unsigned char*>(sqlite3_column_blob(statement, index));

@@ -1,5 +1,7 @@
 #include "webview_shell/dispatch.hpp"
 
+#include "common/invalid_args.hpp"
+
 #include <atomic>
 #include <exception>
 #include <memory>
@@ -143,28 +145,12 @@ void start_command(const Command& command, std::string_view command_id, Json arg
 namespace args {
 
 std::string invalid(std::string_view key, std::string_view command, std::string_view reason) {
-  return "invalid args `" + std::string(key) + "` for command `" + std::string(command) + "`: " + std::string(reason);
+  return kelvora::invalid_args(key, command, reason);
 }
 
-std::string missing(std::string_view key, std::string_view command) {
-  return invalid(key, command, "command " + std::string(command) + " missing required key " + std::string(key));
-}
+std::string missing(std::string_view key, std::string_view command) { return kelvora::missing_arg(key, command); }
 
 namespace {
-
-std::string describe(const Json& value) {
-  switch (value.type()) {
-    case Json::value_t::null: return "null";
-    case Json::value_t::boolean: return std::string("boolean `") + (value.get<bool>() ? "true" : "false") + "`";
-    case Json::value_t::string: return "string " + value.dump();
-    case Json::value_t::number_integer:
-    case Json::value_t::number_unsigned: return "integer `" + value.dump() + "`";
-    case Json::value_t::number_float: return "floating point `" + value.dump() + "`";
-    case Json::value_t::array: return "sequence";
-    case Json::value_t::object: return "map";
-    default: return "value";
-  }
-}
 
 const Json* lookup(const Json& args, std::string_view key) {
   if (!args.is_object()) return nullptr;
@@ -182,7 +168,7 @@ Result<std::optional<T>> take(const Json& args, std::string_view key, std::strin
   }
   if (!((*value).*is_type)())
     return fail<std::optional<T>>(
-        invalid(key, command, "invalid type: " + describe(*value) + ", expected " + expected));
+        kelvora::wrong_type_arg(key, command, *value, expected));
   return std::optional<T>{value->get<T>()};
 }
 

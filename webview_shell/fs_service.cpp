@@ -18,6 +18,7 @@
 #include <string_view>
 #include <utility>
 
+#include "common/utf8.hpp"
 #include "internal.hpp"
 #include "webview_shell/services.hpp"
 
@@ -298,7 +299,7 @@ Service fs() {
           on_path("read_text_file", [](const fs::path& p, const PathArgs& a) -> Result<Json> {
             auto data = read_all(p, a.path);
             if (!data) return fail<Json>(data.error());
-            if (!g_utf8_validate(data->data(), static_cast<gssize>(data->size()), nullptr))
+            if (!kelvora::is_valid_utf8(*data))
               return fail<Json>("failed to read " + a.path + ": not valid UTF-8 text");
             return Json(std::move(*data));
           }),

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "context/permissions.hpp"
+#include "context/wildcard.hpp"
 
 namespace {
 
@@ -91,11 +92,11 @@ TEST(PermissionTable, RefusalText) {
 }
 
 TEST(LabelPattern, MatchesExactlyOrByWildcard) {
-  EXPECT_TRUE(context::label_matches("main", "main"));
-  EXPECT_FALSE(context::label_matches("main", "main2"));
-  EXPECT_FALSE(context::label_matches("main", ""));
-  EXPECT_TRUE(context::label_matches("print-*", "print-1"));
-  EXPECT_TRUE(context::label_matches("*", ""));
+  EXPECT_TRUE(context::wildcard_matches("main", "main"));
+  EXPECT_FALSE(context::wildcard_matches("main", "main2"));
+  EXPECT_FALSE(context::wildcard_matches("main", ""));
+  EXPECT_TRUE(context::wildcard_matches("print-*", "print-1"));
+  EXPECT_TRUE(context::wildcard_matches("*", ""));
 }
 
 }  // namespace

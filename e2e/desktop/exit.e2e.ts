@@ -1,18 +1,9 @@
 // The window under a full SQL queue, and the program's exit while a statement never ends.
 import { afterEach, describe, expect, it } from "vitest";
-import { singleInstanceOwner, until } from "../lib/single-instance";
+import { alive, singleInstanceOwner, until } from "../lib/single-instance";
 import { DesktopSession } from "../lib/webdriver";
 
 const ENDLESS = "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT count(*) AS n FROM c";
-
-function alive(pid: number): boolean {
-  try {
-    process.kill(pid, 0);
-    return true;
-  } catch {
-    return false;
-  }
-}
 
 describe("exit under load", () => {
   let session: DesktopSession | undefined;

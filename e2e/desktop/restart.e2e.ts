@@ -1,15 +1,6 @@
 import { afterEach, describe, expect, it } from "vitest";
-import { singleInstanceOwner as owner, until } from "../lib/single-instance";
+import { alive, singleInstanceOwner as owner, until } from "../lib/single-instance";
 import { DesktopSession } from "../lib/webdriver";
-
-function alive(pid: number): boolean {
-  try {
-    process.kill(pid, 0);
-    return true;
-  } catch {
-    return false;
-  }
-}
 
 describe("process restart", () => {
   let session: DesktopSession | undefined;

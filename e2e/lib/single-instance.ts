@@ -13,6 +13,16 @@ export function singleInstanceOwner(): number | null {
   return match ? Number(match[1]) : null;
 }
 
+/** True while process `pid` runs. */
+export function alive(pid: number): boolean {
+  try {
+    process.kill(pid, 0);
+    return true;
+  } catch {
+    return false;
+  }
+}
+
 /** Polls `probe` until it answers something truthy and answers that. */
 export async function until<T>(probe: () => T | null | undefined | false, what: string, timeoutMs = 20_000): Promise<T> {
   const deadline = Date.now() + timeoutMs;

@@ -49,9 +49,12 @@ TEST_F(ServiceTest, RefusedLoadKeepsTheEarlierPool) {
 TEST(ServiceArguments, MissingArgumentsAreRefusedWithoutReachingTheDatabase) {
   TempDir dir;
   SqlService service(dir.path());
-  EXPECT_EQ(call(service, &SqlService::load, json::object()).error(), "invalid argument `db`: expected a string");
+  EXPECT_EQ(call(service, &SqlService::load, json::object()).error(),
+            "invalid args `db` for command `load`: command load missing required key db");
   EXPECT_EQ(call(service, &SqlService::select, {{"db", "sqlite:x.db"}, {"query", "SELECT 1"}}).error(),
-            "invalid argument `values`: expected an array");
+            "invalid args `values` for command `select`: command select missing required key values");
+  EXPECT_EQ(call(service, &SqlService::execute, {{"db", 5}, {"query", "SELECT 1"}, {"values", json::array()}}).error(),
+            "invalid args `db` for command `execute`: invalid type: integer `5`, expected a string");
 }
 
 TEST(ConfigDirectoryFaults, FailTheLoadWithTheirTexts) {

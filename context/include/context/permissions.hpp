@@ -14,7 +14,7 @@ enum class ExecutionContext { local, remote };
 
 struct GrantEntry {
   ExecutionContext context = ExecutionContext::local;
-  std::vector<std::string_view> windows;   // label patterns ("*" matches any run of characters)
+  std::vector<std::string_view> windows;   // label patterns (see wildcard.hpp)
   std::vector<std::string_view> webviews;  // empty: no webview restriction
 };
 
@@ -43,8 +43,5 @@ class PermissionTable {
 
 // The text a refused call gets.
 std::string not_allowed_message(std::string_view command_id);
-
-// Glob match used for window labels: "*" matches any run of characters.
-bool label_matches(std::string_view pattern, std::string_view label);
 
 }  // namespace context

@@ -20,6 +20,7 @@
 #include <variant>
 #include <vector>
 
+#include "common/result.hpp"
 #include "context/config.hpp"
 
 namespace webview_shell {
@@ -39,33 +40,8 @@ inline constexpr std::string_view kMainWindow = "main";
 using Json = nlohmann::ordered_json;
 
 // A value or the error text that reaches the page as a rejected call.
-template <class T>
-class Result {
- public:
-  Result(T value) : state_(std::move(value)) {}
-  static Result failure(std::string message) { return Result(Error{std::move(message)}); }
-
-  bool ok() const { return state_.index() == 0; }
-  explicit operator bool() const { return ok(); }
-  T& value() { return std::get<0>(state_); }
-  const T& value() const { return std::get<0>(state_); }
-  T& operator*() { return value(); }
-  const T& operator*() const { return value(); }
-  T* operator->() { return &value(); }
-  const std::string& error() const { return std::get<1>(state_).message; }
-
- private:
-  struct Error {
-    std::string message;
-  };
-  explicit Result(Error error) : state_(std::move(error)) {}
-  std::variant<T, Error> state_;
-};
-
-template <class T>
-Result<T> fail(std::string message) {
-  return Result<T>::failure(std::move(message));
-}
+using kelvora::Result;
+using kelvora::fail;
 
 class App;
 

@@ -1,9 +1,9 @@
-#include "utf8.hpp"
+#include "common/utf8.hpp"
 
 #include <cstddef>
 #include <cstdint>
 
-namespace sql_bridge {
+namespace kelvora {
 
 bool is_valid_utf8(std::string_view text) noexcept {
   const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
@@ -39,4 +39,4 @@ bool is_valid_utf8(std::string_view text) noexcept {
   return true;
 }
 
-}  // namespace sql_bridge
+}  // namespace kelvora
