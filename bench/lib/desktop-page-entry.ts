@@ -1,7 +1,19 @@
 // Bundled only for the benchmarks and run in a page of the development build: the data layer's
 // timed work, over the program's real bridge and SQL service, handed over as `window.kelvoraBench`.
-import { execute, GuardedWrite, initDatabase, setActiveStoreId, setCurrentUser, transaction } from "../../frontend/data/db";
+import {
+  configureDatabaseEnvironment,
+  defaultDatabaseEnvironment,
+  execute,
+  GuardedWrite,
+  initDatabase,
+  setActiveStoreId,
+  setCurrentUser,
+  transaction,
+} from "../../frontend/data/db";
+import { loadHostDatabase } from "../../frontend/data/engines/host-sql";
+import { invokeHost } from "../../frontend/foundation/host/bridge";
 import { connectStockLedger } from "../../frontend/stock";
+import { commitOneSale, newRecorder, prepareSaleCommit, recordOneSale, recordingInvoke, sendPlainlyOnce } from "../sale_commit/measure";
 import { layDownSale, plainStatements, throughAllocation, USER_ID } from "../sale_allocation/work";
 import { SEED_STORE_ID } from "../seed/ids";
 import { plainInserts, throughRecordWrites } from "../writes/work";
@@ -9,6 +21,9 @@ import { timedAndRolledBack } from "./rolled-back";
 
 const WORK = { recordWrites: throughRecordWrites, plainInserts } as const;
 const SALE_WORK = { allocation: throughAllocation, plainStatements } as const;
+
+// The sale commit benchmark's steps share the customer and what the recorded sale sent.
+const saleCommit = { customerId: "", recorder: newRecorder() };
 
 const bench = {
   /** `rows` INSERTs in one transaction, each sent without waiting; answers the milliseconds. */
@@ -39,6 +54,26 @@ const bench = {
     setCurrentUser({ id: USER_ID });
     return timedAndRolledBack(layDownSale, SALE_WORK[name]);
   },
+  /** Points this bundle's data layer at the bridge with its calls counted; opens the database. */
+  async prepareSaleCommit(): Promise<number> {
+    configureDatabaseEnvironment({
+      ...defaultDatabaseEnvironment(),
+      loadHostDatabase: (url) => loadHostDatabase(url, recordingInvoke(saleCommit.recorder, invokeHost)),
+    });
+    connectStockLedger();
+    saleCommit.customerId = await prepareSaleCommit();
+    return 0;
+  },
+  /** Commits the sale of the given number; answers the milliseconds. */
+  commitOneSale: (index: number): Promise<number> => commitOneSale(saleCommit.customerId, index),
+  /** Commits the sale of the given number with the statements recorded; answers how many were sent. */
+  async recordSaleCommit(index: number): Promise<number> {
+    return (await recordOneSale(saleCommit.recorder, saleCommit.customerId, index)).length;
+  },
+  saleCommitReads: async (): Promise<number> => saleCommit.recorder.statements.filter((statement) => statement.read).length,
+  saleCommitRoundTrips: async (): Promise<number> => saleCommit.recorder.roundTrips,
+  /** The recorded sale's statements sent again plainly, rolled back; answers the milliseconds. */
+  plainSaleCommit: (): Promise<number> => sendPlainlyOnce(saleCommit.recorder.statements),
 };
 
 declare global {

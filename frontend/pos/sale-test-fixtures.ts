@@ -7,9 +7,8 @@ import type { EngineName, TestDatabase } from "@/data/testing/test-database";
 import { insert } from "@/data/writes";
 import { addProduct, openShop, receiveBatch } from "@/stock/test-fixtures";
 import { buildNewCartItem } from "./cart-lines";
-import { calculateCartTotals, type DiscountType } from "@/foundation/money";
 import type { CartLine, CartProduct } from "./cart-types";
-import type { SaleCommitInput } from "./sale-commit";
+export { saleInput } from "./sale-input-fixture";
 
 export interface Till {
   test: TestDatabase;
@@ -36,44 +35,6 @@ export const lineOf = (product: CartProduct, quantity = 1): CartLine => buildNew
 
 export function addCustomer(balance = 0, points = 0): Promise<string> {
   return insert("customers", { first_name: "ada", last_name: "obi", phone: "0803", outstanding_balance: balance, loyalty_points: points });
-}
-
-/** The commit input of a cart paid in cash, with the cart's totals at VAT 7.5. */
-export function saleInput(
-  cart: CartLine[],
-  overrides: Partial<SaleCommitInput> = {},
-  discount: { value: number; type: DiscountType } = { value: 0, type: "fixed" },
-): SaleCommitInput {
-  const totals = calculateCartTotals(cart, discount.value, discount.type, 7.5);
-  return {
-    cart,
-    subtotal: totals.subtotal,
-    tax: totals.tax,
-    total: totals.total,
-    discountAmount: totals.discountAmount,
-    discount: discount.value,
-    discountType: discount.type,
-    redeemedOption: null,
-    customer: null,
-    loyaltyOn: true,
-    isResellerSale: false,
-    markupType: null,
-    commissionPercentage: 0,
-    resellerMarkup: 0,
-    commissionAmount: 0,
-    method: "cash",
-    tendered: String(Math.ceil(totals.total)),
-    splits: [],
-    accountId: null,
-    note: "",
-    prescriptionId: null,
-    isRefill: false,
-    cashierId: "cashier-1",
-    transactionNumber: `TXN-${Math.random().toString(16).slice(2, 14).toUpperCase().padEnd(12, "0")}`,
-    earnedPoints: 0,
-    recordShortfallAsOwed: false,
-    ...overrides,
-  };
 }
 
 /** Rows per table, every table of the database. */
