@@ -2,21 +2,15 @@
 import { randomInt } from "node:crypto";
 import { findStore } from "../accounts";
 import { openSession, publicUser, revokeSession, sessionDetailsOf } from "../auth";
+import type { CloudSession } from "../../frontend/sync/cloud-types";
 import { refuse, textField, type Route, type UserRow } from "../routing";
 
 const CODE_ALPHABET = "ABCDEFGHIJKLMNOPQRSTUVWXYZ23456789";
 const CODE_LENGTH = 8;
 export const RELINK_CODE_LIFETIME_MS = 15 * 60_000;
 
-interface SessionRow {
-  id: string;
-  name: string | null;
-  user_agent: string | null;
-  device_id: string | null;
-  ip_address: string | null;
-  last_used_at: string | null;
-  created_at: string;
-}
+// A stored session is what the client reads, less the flag that depends on who asks.
+type SessionRow = Omit<CloudSession, "is_current">;
 
 export function newRelinkCode(): string {
   return Array.from({ length: CODE_LENGTH }, () => CODE_ALPHABET[randomInt(CODE_ALPHABET.length)]).join("");
