@@ -1,7 +1,9 @@
 /**
  * The SQL service measured from a page in the desktop window, through the command bridge, beside
  * the same work in-process on the service and directly on the SQLite C API (sql_bridge_bench).
- * (a) `SELECT ?` round trips, (b) 10,000 INSERTs inside BEGIN/COMMIT sent one by one, each waited
+ * (a) `SELECT ?` round trips, beside an app command that the bridge answers at once on the main
+ * thread (the bridge's floor: the web view's script message with reply plus the bridge's own
+ * checks), (b) 10,000 INSERTs inside BEGIN/COMMIT sent one by one, each waited
  * for, and the same 10,000 in one transaction of the data layer, pipelined, (c) one select of
  * 10,000 rows. Aims: (a) under 0.2 ms, (b) pipelined under 2 s, (c) under 100 ms.
  * Run through bench/sql_bridge/run, which builds the programs and provides a display.
@@ -32,11 +34,15 @@ const run = async () => {
       query: "CREATE TABLE IF NOT EXISTS items (id INTEGER PRIMARY KEY, name TEXT, price REAL, qty INTEGER, note TEXT)" });
     return 0;
   }
-  if (phase === "round_trip") {
+  if (phase === "round_trip" || phase === "app_round_trip") {
+    // An app command is answered at once on the main thread: the bridge's own floor.
+    const call = phase === "round_trip"
+      ? (i) => ipc.invoke("plugin:sql|select", { db, query: "SELECT ?", values: [i] })
+      : (i) => ipc.invoke("set_nav_bar_light", { isLight: i % 2 === 0 });
     const means = [];
     for (let b = 0; b < batches; b++) {
       const start = performance.now();
-      for (let i = 0; i < perBatch; i++) await ipc.invoke("plugin:sql|select", { db, query: "SELECT ?", values: [i] });
+      for (let i = 0; i < perBatch; i++) await call(i);
       means.push((performance.now() - start) / perBatch);
     }
     return median(means);
@@ -87,10 +93,11 @@ async function main(): Promise<void> {
   ) as Figures;
 
   const session = await DesktopSession.start();
-  let roundTrip: number, insert: number, select: number, pipelined: number;
+  let roundTrip: number, appRoundTrip: number, insert: number, select: number, pipelined: number;
   try {
     await session.waitFor("return document.readyState === 'complete'");
     await inWindow(session, "setup");
+    appRoundTrip = await inWindow(session, "app_round_trip");
     roundTrip = await inWindow(session, "round_trip");
     insert = await inWindow(session, "insert");
     select = await inWindow(session, "select");
@@ -101,6 +108,9 @@ async function main(): Promise<void> {
 
   console.log(`${"".padEnd(40)} ${"page bridge".padStart(12)} ${"service".padStart(12)} ${"direct C API".padStart(12)} ${"bridge/direct".padStart(10)}`);
   console.log(row("(a) SELECT ? round trip, median", roundTrip, inProcess.round_trip_ms));
+  console.log(
+    `${"(a) app command answered at once, median".padEnd(40)} ${appRoundTrip.toFixed(4).padStart(12)}   SELECT ? is ${(roundTrip / appRoundTrip).toFixed(2)}x of it (goal <= 1.25x) ${roundTrip / appRoundTrip <= 1.25 ? "ok" : "OVER"}`,
+  );
   console.log(row("(b) 10,000 INSERTs in BEGIN/COMMIT", insert, inProcess.insert_ms));
   console.log(row("(b) the same, pipelined by the data layer", pipelined, inProcess.insert_ms) + `   (goal < 2000 ms) ${pipelined < 2000 ? "ok" : "OVER"}`);
   console.log(row("(c) select of 10,000 rows, median", select, inProcess.select_ms));
