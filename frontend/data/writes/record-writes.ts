@@ -20,7 +20,7 @@ import {
   type TableName,
   type Tx,
 } from "../db";
-import { addToSyncQueue, queueRowsOf } from "../change-queue/queue-rows";
+import { addToSyncQueue, queueRowsOf, type QueueRow } from "../change-queue/queue-rows";
 import { logAction } from "./audit";
 import { checkedNames } from "./columns";
 import { deviceHoldsSeveralStores } from "./stores";
@@ -106,13 +106,14 @@ async function claimStore(
 
 async function recomputeBatch(batchId: unknown, movement: BatchMovement, options: WriteOptions, tx: Tx): Promise<void> {
   if (typeof batchId !== "string" || batchId === "") return;
+  // What an update of the batch reads goes out with the resolver's read: one round trip in all.
+  const reads = startUpdateReads("stock_batches", batchId, tx);
   const resolved = await resolveBatchAfterMovement(batchId, movement, tx);
   if (!resolved || resolved.quantity === resolved.stored) return;
-  await update("stock_batches", batchId, { quantity: resolved.quantity }, {
-    storeId: options.storeId,
-    correlationId: options.correlationId,
-    tx,
-  });
+  const batchOptions = { storeId: options.storeId, correlationId: options.correlationId, tx };
+  if (await updateIn(tx, "stock_batches", batchId, { quantity: resolved.quantity }, batchOptions, reads)) {
+    queueTableInvalidation("stock_batches", tx);
+  }
 }
 
 const quantityOf = (value: SqlParam | unknown): number => Number(value ?? 0) || 0;
@@ -165,33 +166,55 @@ export async function update(
   assertWritable();
   const given = withoutUndefined(changes);
   await checkedNames(table, Object.keys(given), options.tx);
+  return runWork(table, options, (tx) => updateIn(tx, table, id, given, options, startUpdateReads(table, id, tx)));
+}
 
-  return runWork(table, options, async (tx) => {
-    // Both reads go out together: the queue rows are needed to fold the change, and nothing
-    // queues for this record in between.
-    const queued = queueRowsOf(table, id, tx);
-    queued.catch(() => undefined); // a failure reaches whoever awaits it, or the transaction
-    const current = await readRow(table, id, isStoreScopedTable(table) ? ["_version", "store_id"] : ["_version"], tx);
-    if (!current) return false;
-    const claimed = await claimStore(table, current, options, true, tx);
-    const stamped: Stamped = {
-      ...given,
-      updated_at: new Date().toISOString(),
-      _version: Number(current._version ?? 0) || 0,
-      _synced: 0,
-    };
-    if (claimed) stamped.store_id = claimed;
-    applyNameRule(table, stamped);
-    const keys = Object.keys(stamped);
-    const names = await checkedNames(table, keys, tx);
-    tx.send(GuardedWrite.update(names.table, names.columns, keys.map((key) => stamped[key]), "id = ?", [id]));
-    await addToSyncQueue(table, id, "UPDATE", stamped, tx, queued);
-    if (table !== "feedback") {
-      const details = { ...stamped, ...options.auditDetails };
-      await logAction(options.action ?? "UPDATE", table, id, details, options.storeId, options.correlationId, null, tx);
-    }
-    return true;
-  });
+/** What an update reads before it writes: the row's version and store, and the record's queue rows. */
+interface UpdateReads {
+  current: Promise<Record<string, unknown> | null>;
+  queued: Promise<QueueRow[]>;
+}
+
+/**
+ * Sends both reads of an update at once; nothing queues for the record before the update uses
+ * them. A failure reaches whoever awaits them, else the transaction.
+ */
+function startUpdateReads(table: TableName, id: string, tx: Tx): UpdateReads {
+  const queued = queueRowsOf(table, id, tx);
+  const current = readRow(table, id, isStoreScopedTable(table) ? ["_version", "store_id"] : ["_version"], tx);
+  queued.catch(() => undefined);
+  current.catch(() => undefined);
+  return { current, queued };
+}
+
+async function updateIn(
+  tx: Tx,
+  table: TableName,
+  id: string,
+  given: Stamped,
+  options: UpdateOptions,
+  reads: UpdateReads,
+): Promise<boolean> {
+  const current = await reads.current;
+  if (!current) return false;
+  const claimed = await claimStore(table, current, options, true, tx);
+  const stamped: Stamped = {
+    ...given,
+    updated_at: new Date().toISOString(),
+    _version: Number(current._version ?? 0) || 0,
+    _synced: 0,
+  };
+  if (claimed) stamped.store_id = claimed;
+  applyNameRule(table, stamped);
+  const keys = Object.keys(stamped);
+  const names = await checkedNames(table, keys, tx);
+  tx.send(GuardedWrite.update(names.table, names.columns, keys.map((key) => stamped[key]), "id = ?", [id]));
+  await addToSyncQueue(table, id, "UPDATE", stamped, tx, reads.queued);
+  if (table !== "feedback") {
+    const details = { ...stamped, ...options.auditDetails };
+    await logAction(options.action ?? "UPDATE", table, id, details, options.storeId, options.correlationId, null, tx);
+  }
+  return true;
 }
 
 /** Marks a row deleted; a deleted user's e-mail and username are freed for a new account. */
