@@ -36,6 +36,15 @@ export const SYSTEM_EMAIL = setting(process.env.NEXT_PUBLIC_KELVORA_SYSTEM_EMAIL
 /** The error-tracking service's ingest address (DSN); empty keeps the client off. */
 export const ERROR_TRACKING_DSN = setting(process.env.NEXT_PUBLIC_KELVORA_ERROR_TRACKING_DSN, "");
 
+/**
+ * The bcrypt hash of the bootstrap admin PIN (build setting BOOTSTRAP_ADMIN_PIN, made into this hash
+ * by the build); the fallback is the hash of the default PIN 0000.
+ */
+export const BOOTSTRAP_ADMIN_PIN_HASH = setting(
+  process.env.NEXT_PUBLIC_KELVORA_BOOTSTRAP_ADMIN_PIN_HASH,
+  "$2b$10$bKWqf0Fs4UGhhDH4G6jmgu3bVaJbTKG7NX135bfyqPt85VGR0YC2a",
+);
+
 export const RECEIPT_FOOTER_DEFAULT = "Thank you for your patronage!";
 
 /** True only in a development build (`next dev`); shipped builds are production builds. */
