@@ -5,11 +5,14 @@
  * selling without stock is allowed, whether the loyalty program is on, how names are shown, what
  * the payment must carry, the reseller and loyalty rates, and what the user may see and change.
  *
- * The page that hosts the till provides these from the store profile and the user's permissions
- * (`tillSettingsFromStore`); outside a provider the cart runs with the stores table's defaults and
- * stock numbers hidden.
+ * The frame provides these from the active store's row and the signed-in user's permissions
+ * (`StoreTillSettingsProvider`); outside a provider the cart runs with the stores table's defaults
+ * and stock numbers hidden.
  */
-import { createContext, useContext, type ReactNode } from "react";
+import { createContext, useContext, useMemo, type ReactNode } from "react";
+import { useHasPermission, useStore } from "@/identity";
+
+export { displayName } from "@/identity/store/display-case";
 
 export interface TillSettings {
   /** The store's `vat_percentage`, 0 when unset. */
@@ -100,8 +103,10 @@ export function useTillSettings(): TillSettings {
   return useContext(TillSettingsContext);
 }
 
-/** A product or service name as the store shows it: upper case, or each word capitalised. */
-export function displayName(name: string, uppercase: boolean): string {
-  const text = name ?? "";
-  return uppercase ? text.toUpperCase() : text.replace(/\b\w/g, (letter) => letter.toUpperCase());
+/** The till settings of the active store's row and the session user's `view_stock_quantities`. */
+export function StoreTillSettingsProvider({ children }: { children: ReactNode }) {
+  const { storeProfile } = useStore();
+  const canSeeQuantities = useHasPermission("view_stock_quantities");
+  const settings = useMemo(() => tillSettingsFromStore(storeProfile, canSeeQuantities), [storeProfile, canSeeQuantities]);
+  return <TillSettingsProvider settings={settings}>{children}</TillSettingsProvider>;
 }

@@ -74,6 +74,8 @@ frontend_sources_digest() {
       -not -name 'next-env.d.ts' -not -name '*.tsbuildinfo' -not -name '*.test.ts' -not -name '*.test.tsx' \
       -printf '%p %s %T@\n' | LC_ALL=C sort
     sha256sum package-lock.json
+    # Build settings that the export inlines.
+    printf 'BOOTSTRAP_ADMIN_PIN=%s\n' "${BOOTSTRAP_ADMIN_PIN:-}"
   } | sha256sum | cut -d' ' -f1
 }
 

@@ -6,6 +6,9 @@
 import { Tooltip } from "radix-ui";
 import type { ReactNode } from "react";
 import { DatabaseProvider, type BackgroundStep } from "@/data/provider";
+import { AuthProvider, StoreProvider } from "@/identity";
+import { WidgetDeepLinks } from "@/identity/store/widget-deep-links";
+import { StoreTillSettingsProvider } from "@/pos/till-settings";
 import { connectStockLedger } from "@/stock";
 import { PwaRegistrar } from "../pwa";
 import { QueryProvider } from "../query/query-provider";
@@ -37,7 +40,12 @@ export function AppFrame({ children }: { children: ReactNode }) {
               <QueryProvider>
                 {/* Every movement written brings its batch up to date in the same transaction. */}
                 <DatabaseProvider beforeOpen={connectStockLedger} steps={DATABASE_STEPS}>
-                  {children}
+                  <AuthProvider>
+                    <StoreProvider>
+                      <WidgetDeepLinks />
+                      <StoreTillSettingsProvider>{children}</StoreTillSettingsProvider>
+                    </StoreProvider>
+                  </AuthProvider>
                 </DatabaseProvider>
                 <Toaster />
               </QueryProvider>

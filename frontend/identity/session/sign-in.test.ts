@@ -31,6 +31,9 @@ const loginAudits = () =>
     "SELECT action, record_id, details FROM audit_logs WHERE action IN ('LOGIN', 'LOGIN_FAILED') ORDER BY created_at",
   );
 
+/** Background writes (the PIN re-hash, audit rows) finish after the sign-in answered; bcrypt is slow on a loaded machine. */
+const eventually = (check: () => Promise<void>) => vi.waitFor(check, { timeout: 10_000 });
+
 function setOnline(online: boolean) {
   Object.defineProperty(window.navigator, "onLine", { configurable: true, get: () => online });
 }
@@ -76,7 +79,7 @@ describe.each(ENGINES)("PIN sign-in (%s engine)", (engine) => {
     await addUser("u-bola", { username: "bola", pin: "1234", store_id: "store-2" });
     useAutoLockStore.getState().lock();
     await expect(login("bola", "1234")).resolves.toBe(true);
-    await vi.waitFor(async () => expect(await storedPin("u-bola")).toMatch(HASH));
+    await eventually(async () => expect(await storedPin("u-bola")).toMatch(HASH));
     const hash = await storedPin("u-bola");
 
     expect(getSessionUser()).toEqual({ id: "u-bola", first_name: "First u-bola", last_name: "", username: "bola", role: "sales_staff", store_id: "store-2" });
@@ -88,7 +91,7 @@ describe.each(ENGINES)("PIN sign-in (%s engine)", (engine) => {
     await logout();
     await expect(login("bola", "1234")).resolves.toBe(true);
     expect(await storedPin("u-bola")).toBe(hash);
-    await vi.waitFor(async () => expect((await loginAudits()).filter((row) => row.action === "LOGIN")).toHaveLength(2));
+    await eventually(async () => expect((await loginAudits()).filter((row) => row.action === "LOGIN")).toHaveLength(2));
   });
 
   it("refuses a username and PIN that match staff of two stores and counts one failure", async () => {
@@ -96,7 +99,7 @@ describe.each(ENGINES)("PIN sign-in (%s engine)", (engine) => {
     await addUser("u-2", { username: "CHI", pin: "4321", store_id: "store-2" });
     await expect(login("chi", "4321")).rejects.toThrow(MULTI_STORE_MATCH_MESSAGE);
     expect(lockoutMap().chi.failedAttempts).toBe(1);
-    await vi.waitFor(async () => {
+    await eventually(async () => {
       const [audit] = await loginAudits();
       expect(JSON.parse(audit.details)).toEqual({ username: "chi", reason: "ambiguous_multi_store_match", matchedStoreIds: "store-1,store-2" });
     });
@@ -113,7 +116,7 @@ describe.each(ENGINES)("PIN sign-in (%s engine)", (engine) => {
     await addUser("u-dan", { username: "dan" });
     await expect(login("admin", "0000")).resolves.toBe(false);
     expect(lockoutMap()).toEqual({});
-    await vi.waitFor(async () => {
+    await eventually(async () => {
       const failed = (await loginAudits()).filter((row) => row.action === "LOGIN_FAILED");
       expect(failed.map((row) => JSON.parse(row.details).reason)).toEqual(["default_admin_blocked_users_exist"]);
     });
