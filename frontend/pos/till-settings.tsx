@@ -103,10 +103,14 @@ export function useTillSettings(): TillSettings {
   return useContext(TillSettingsContext);
 }
 
-/** The till settings of the active store's row and the session user's `view_stock_quantities`. */
+/** The till settings of the active store's row and the session user's permissions. */
 export function StoreTillSettingsProvider({ children }: { children: ReactNode }) {
   const { storeProfile } = useStore();
   const canSeeQuantities = useHasPermission("view_stock_quantities");
-  const settings = useMemo(() => tillSettingsFromStore(storeProfile, canSeeQuantities), [storeProfile, canSeeQuantities]);
+  const canOverridePrice = useHasPermission("override_price");
+  const settings = useMemo(
+    () => tillSettingsFromStore(storeProfile, { canSeeQuantities, canOverridePrice }),
+    [storeProfile, canSeeQuantities, canOverridePrice],
+  );
   return <TillSettingsProvider settings={settings}>{children}</TillSettingsProvider>;
 }
