@@ -12,7 +12,7 @@ const served = useServedBrowser(() =>
     name: "lock",
     entry: path.join(import.meta.dirname, "lock-page/lock-page.tsx"),
     withSqlEngine: true,
-    stylesheet: path.join(import.meta.dirname, "lock-page/lock-page.css"),
+    styles: path.join(import.meta.dirname, "lock-page/lock-page.css"),
   }),
 );
 
