@@ -62,14 +62,21 @@ describe("lock screen in chromium", () => {
   });
 
   it("makes one attempt of four fast digits, ignores a 5th pad key and lets the right PIN in", async () => {
-    const page = await openLockPage("users=2", { hasTouch: true, isMobile: true, viewport: { width: 400, height: 860 } });
+    const page = await openLockPage("users=2", { hasTouch: true, isMobile: true, viewport: { width: 400, height: 860 } }, (opened) =>
+      opened.clock.install(),
+    );
     await page.getByRole("button", { name: /Ada/ }).click();
     await page.getByRole("button", { name: "Delete last digit" }).waitFor();
 
-    // The 4th tap submits; the 5th comes while the attempt is still busy.
+    // Time stands still, so the attempt the 4th tap starts is still busy when the 5th comes.
+    await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 1_000);
     const nine = page.getByRole("button", { name: "9", exact: true });
-    for (let tap = 0; tap < 5; tap++) await nine.tap();
+    for (let tap = 0; tap < 4; tap++) await nine.tap();
+    await page.getByText("Verifying...").waitFor();
+    await nine.tap();
+    await page.clock.resume();
     await page.getByText("Invalid PIN. Please try again.").waitFor();
+    await expect(page.getByLabel("PIN").inputValue()).resolves.toBe("");
     expect(await lockout(page)).toEqual({ ada: { failedAttempts: 1, lockedUntil: null } });
 
     await page.getByLabel("PIN").pressSequentially("1234");
