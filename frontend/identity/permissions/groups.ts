@@ -3,7 +3,7 @@
  * groups with the catalogue upgrade, and the group operations of the roles editor. Every change goes
  * through the record writes, so it is audited and reaches the other devices by sync.
  */
-import { generateId, getActiveStoreId, query, transaction } from "@/data/db";
+import { generateId, getActiveStoreId, query, transaction, type Tx } from "@/data/db";
 import { insert, softDelete, update } from "@/data/writes";
 import {
   ALL_GROUP_PERMISSION_ADDITIONS,
@@ -78,13 +78,13 @@ export async function getStorePermissionGroups(): Promise<PermissionGroup[]> {
   return rows.map(toGroup);
 }
 
-async function seedDefaultGroups(storeId: string): Promise<void> {
-  const [store] = await query<{ permission_groups_seeded_at: string | null }>(
+async function seedDefaultGroups(tx: Tx, storeId: string): Promise<void> {
+  const [store] = await tx.query<{ permission_groups_seeded_at: string | null }>(
     `SELECT permission_groups_seeded_at FROM stores WHERE id = ?`,
     [storeId],
   );
   if (!store || store.permission_groups_seeded_at) return;
-  const existing = await query<{ based_on_role: string }>(
+  const existing = await tx.query<{ based_on_role: string }>(
     `SELECT based_on_role FROM permission_groups WHERE store_id = ? AND ${LIVE}`,
     [storeId],
   );
@@ -102,22 +102,22 @@ async function seedDefaultGroups(storeId: string): Promise<void> {
           is_default: 1,
           permissions: JSON.stringify(DEFAULT_GROUP_PERMISSIONS[role]),
         },
-        { storeId },
+        { storeId, tx },
       );
     }
     // Also when a group of that role already exists under another id: such users keep their role
     // defaults until an administrator assigns them a group.
-    const unassigned = await query<{ id: string }>(
+    const unassigned = await tx.query<{ id: string }>(
       `SELECT id FROM users WHERE store_id = ? AND role = ? AND permission_group_id IS NULL AND ${LIVE}`,
       [storeId, role],
     );
-    for (const user of unassigned) await update("users", user.id, { permission_group_id: id }, { storeId });
+    for (const user of unassigned) await update("users", user.id, { permission_group_id: id }, { storeId, tx });
   }
   await update(
     "stores",
     storeId,
     { permission_groups_seeded_at: new Date().toISOString(), permission_catalog_version: PERMISSION_CATALOG_VERSION },
-    { storeId },
+    { storeId, tx },
   );
 }
 
@@ -133,15 +133,15 @@ function additionsFor(group: GroupRow, fromVersion: number): string[] {
   return [...new Set(keys)];
 }
 
-async function upgradeCatalog(storeId: string): Promise<void> {
-  const [store] = await query<{ permission_catalog_version: number | null }>(
+async function upgradeCatalog(tx: Tx, storeId: string): Promise<void> {
+  const [store] = await tx.query<{ permission_catalog_version: number | null }>(
     `SELECT permission_catalog_version FROM stores WHERE id = ?`,
     [storeId],
   );
   if (!store) return;
   const version = Number(store.permission_catalog_version ?? 1) || 1;
   if (version >= PERMISSION_CATALOG_VERSION) return;
-  const groups = await query<GroupRow>(
+  const groups = await tx.query<GroupRow>(
     `SELECT id, name, based_on_role, is_default, permissions FROM permission_groups WHERE store_id = ? AND ${LIVE}`,
     [storeId],
   );
@@ -151,17 +151,17 @@ async function upgradeCatalog(storeId: string): Promise<void> {
     if (additions.length === 0 || !current) continue;
     const missing = additions.filter((key) => !current.includes(key));
     if (missing.length === 0) continue;
-    await update("permission_groups", group.id, { permissions: JSON.stringify([...current, ...missing]) }, { storeId });
+    await update("permission_groups", group.id, { permissions: JSON.stringify([...current, ...missing]) }, { storeId, tx });
   }
-  await update("stores", storeId, { permission_catalog_version: PERMISSION_CATALOG_VERSION }, { storeId });
+  await update("stores", storeId, { permission_catalog_version: PERMISSION_CATALOG_VERSION }, { storeId, tx });
 }
 
 /** Seeds the active store's default groups once, then brings stored groups up to the catalogue. */
 export async function ensurePermissionGroupsSeeded(): Promise<void> {
   const storeId = getActiveStoreId();
   if (!storeId) return;
-  await transaction(() => seedDefaultGroups(storeId));
-  await transaction(() => upgradeCatalog(storeId));
+  await transaction((tx) => seedDefaultGroups(tx, storeId));
+  await transaction((tx) => upgradeCatalog(tx, storeId));
 }
 
 export const GROUP_GONE_MESSAGE = "That group no longer exists.";
