@@ -449,6 +449,16 @@ describe("interface kit in chromium", () => {
         await expect.poll(() => page.locator("[role=dialog], [role=listbox], [role=grid], [role=menu]").count()).toBe(0);
       }
     });
+
+    it("has no serious violation in the bottom drawer of a narrow window", async () => {
+      await openKit({ width: 767, height: 800 });
+      await page.getByRole("button", { name: "Open responsive modal" }).click();
+      await page.locator("[data-slot=drawer-content]").waitFor();
+      for (const mode of ["light", "dark"]) {
+        await setLook("default", mode);
+        await expectNoSeriousA11yViolations(page, `kit page, ${mode}, drawer open`);
+      }
+    });
   });
 
   it("takes screenshots of the kit in light and dark for review", async () => {
