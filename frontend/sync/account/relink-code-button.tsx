@@ -10,6 +10,7 @@ import { toast } from "sonner";
 import { formatDateSafe } from "@/foundation/format/dates";
 import { Button } from "@/foundation/ui/button";
 import { Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle } from "@/foundation/ui/dialog";
+import { normalizeRole } from "@/identity/roles";
 import { apiClient } from "../api-client";
 import type { RelinkCode } from "../cloud-types";
 import { useCloudAccount } from "./cloud-account-context";
@@ -25,8 +26,6 @@ export function relinkExpiryText(expiresAt: string, now: number): string | null 
   const rest = String(seconds % 60).padStart(2, "0");
   return `Expires in ${minutes}:${rest} (at ${formatDateSafe(expiresAt, "dd/MM/yyyy HH:mm")})`;
 }
-
-const isStoreOwner = (role: string) => role.toLowerCase().replace(/[^a-z_]/g, "") === "store_owner";
 
 function useSecondClock(running: boolean): number {
   const [now, setNow] = useState(() => Date.now());
@@ -52,7 +51,7 @@ export function RelinkCodeButton() {
     return () => clearTimeout(timer);
   }, [copied]);
 
-  if (!user || !isStoreOwner(user.role) || !isCloudLinked || isImpersonating || !activeStoreId) return null;
+  if (!user || normalizeRole(user.role) !== "store_owner" || !isCloudLinked || isImpersonating || !activeStoreId) return null;
 
   const generate = async () => {
     setBusy(true);
