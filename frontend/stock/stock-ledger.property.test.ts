@@ -1,4 +1,4 @@
-import { afterEach, expect, it } from "vitest";
+import { afterEach, expect, it, onTestFailed } from "vitest";
 import { query } from "@/data/db";
 import type { TestDatabase } from "@/data/testing/test-database";
 import { insert, softDelete } from "@/data/writes";
@@ -40,19 +40,32 @@ async function sellableStock(productId: string) {
 it("keeps every batch equal to its live log through receipts, sales, returns, losses and withdrawals, and never sells expired stock while sellable stock is left", async () => {
   test = await openShop("host");
   await setMovementLogComplete(true);
-  const rng = random(20261221);
+  // Every draw comes from this seed, the database's included (it picks from ordered rows).
+  const seed = 20261221;
+  const rng = random(seed);
   const products = [];
   for (let i = 0; i < 4; i++) products.push(await addProduct(`product ${i}`));
+  // A product that only ever receives stock that has expired, so sales take expired stock.
+  const shortDated = await addProduct("short-dated product");
+  products.push(shortDated);
   const lines: Array<{ id: string; saleId: string; productId: string; quantity: number; returned: number }> = [];
   let sales = 0;
   let receipts = 0;
+  let step = 0;
+  const checked = { ledgerMatches: 0, expiredTakenOnlyWhenShort: 0 };
+  onTestFailed(() => console.error(`replay with seed ${seed}; failed at step ${step}; expectations checked so far:`, checked));
+  const pickRow = async (sql: string, params: unknown[]) => {
+    const rows = await query<{ id: string }>(sql, params);
+    return rows.length > 0 ? rng.pick(rows) : undefined;
+  };
 
-  for (let step = 0; step < 3000; step++) {
+  for (; step < 3000; step++) {
     const productId = rng.pick(products);
     const op = rng.int(0, 9);
     if (op <= 2) {
       const units = rng.int(1, 12);
-      const expiry = rng.pick([null, "", daysFromToday(rng.int(1, 400)), daysFromToday(-rng.int(1, 30)), utcDate()]);
+      const expired = [daysFromToday(-rng.int(1, 30)), utcDate()];
+      const expiry = rng.pick(productId === shortDated ? expired : [null, "", daysFromToday(rng.int(1, 400)), ...expired]);
       const batchId = await receiveBatch(productId, { units, expiry, cost: rng.int(50, 150) });
       if (rng.int(0, 1) === 0) {
         receipts++;
@@ -83,7 +96,10 @@ it("keeps every batch equal to its live log through receipts, sales, returns, lo
       });
       lines.push({ id, saleId, productId, quantity, returned: 0 });
       const used = await query<{ stock_batch_id: string }>("SELECT stock_batch_id FROM sale_item_batches WHERE sale_item_id = ?", [id]);
-      if (used.some((row) => before.expired.has(row.stock_batch_id))) expect(before.sellable).toBeLessThan(quantity);
+      if (used.some((row) => before.expired.has(row.stock_batch_id))) {
+        expect(before.sellable).toBeLessThan(quantity);
+        checked.expiredTakenOnlyWhenShort++;
+      }
     } else if (op <= 8 && lines.length > 0) {
       const line = rng.pick(lines);
       if (line.returned >= line.quantity) continue;
@@ -101,18 +117,23 @@ it("keeps every batch equal to its live log through receipts, sales, returns, lo
         saleId: line.saleId,
       });
     } else if (rng.int(0, 1) === 0) {
-      const [batch] = await query<{ id: string }>("SELECT id FROM stock_batches WHERE product_id = ? ORDER BY random() LIMIT 1", [productId]);
+      const batch = await pickRow("SELECT id FROM stock_batches WHERE product_id = ? ORDER BY id", [productId]);
       if (!batch) continue;
       await insert("stock_movements", { stock_batch_id: batch.id, product_id: productId, movement_type: "adjustment", quantity: -rng.int(1, 3), reason: "Damage" });
     } else {
       // Withdraw a movement, as an undone adjustment or a deleted receipt would.
-      const [movement] = await query<{ id: string }>(
-        "SELECT id FROM stock_movements WHERE product_id = ? AND _deleted = 0 AND stock_batch_id IS NOT NULL ORDER BY random() LIMIT 1",
+      const movement = await pickRow(
+        "SELECT id FROM stock_movements WHERE product_id = ? AND _deleted = 0 AND stock_batch_id IS NOT NULL ORDER BY id",
         [productId],
       );
       if (movement) await softDelete("stock_movements", movement.id);
     }
-    if (step % 500 === 0) expect(await ledgerMismatches()).toEqual([]);
+    if (step % 500 === 0) {
+      expect(await ledgerMismatches()).toEqual([]);
+      checked.ledgerMatches++;
+    }
   }
   expect(await ledgerMismatches()).toEqual([]);
+  // The generator reaches every expectation, or the test says which it never checked.
+  expect(checked.expiredTakenOnlyWhenShort, "sales that took expired stock").toBeGreaterThan(0);
 }, 120_000);

@@ -224,8 +224,8 @@ describe.each(ENGINES)("clearing the device (%s)", (engine) => {
     expect([await count("stores"), await count("users"), await count("products")]).toEqual([0, 0, 0]);
   });
 
-  it("refuses in a read-only tab", async () => {
-    if (engine === "host") return;
+  // Only browser tabs share a database image; the desktop program has no read-only tab to refuse in.
+  it.skipIf(engine === "host")("refuses in a read-only tab", async () => {
     test.persistence.writer = false;
     await expect(resetDatabase()).rejects.toThrow(/read-only/);
     test.persistence.writer = true;
