@@ -9,8 +9,9 @@ afterEach(() => test?.cleanup());
 describe("schema script", () => {
   it("splits into one statement per table and index, with no empty piece", () => {
     const statements = splitSchemaStatements(SCHEMA_SQL);
-    expect(statements).toHaveLength(42);
-    for (const statement of statements) expect(statement).toMatch(/CREATE (TABLE|INDEX) IF NOT EXISTS/);
+    // As many pieces as the script has statements, each holding exactly one of them.
+    expect(statements).toHaveLength(SCHEMA_SQL.match(/CREATE (TABLE|INDEX) IF NOT EXISTS/g)!.length);
+    for (const statement of statements) expect(statement.match(/CREATE (TABLE|INDEX) IF NOT EXISTS/g)).toHaveLength(1);
   });
 });
 

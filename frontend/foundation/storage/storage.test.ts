@@ -13,10 +13,11 @@ function breakStorage() {
 }
 
 describe("storage keys", () => {
-  it("registers 35 distinct keys", () => {
+  it("registers every key under a name of its own", () => {
     const keys = Object.values(STORAGE_KEYS);
-    expect(keys).toHaveLength(35);
-    expect(new Set(keys).size).toBe(35);
+    expect(keys.length).toBeGreaterThan(0);
+    for (const key of keys) expect(key).toMatch(/\S/);
+    expect(new Set(keys).size).toBe(keys.length);
   });
 });
 
