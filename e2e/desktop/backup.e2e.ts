@@ -1,8 +1,8 @@
-import { execFileSync } from "node:child_process";
 import { existsSync, readFileSync, writeFileSync } from "node:fs";
 import path from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { bundlePageScript } from "../lib/test-page";
+import { sqlite3 } from "../lib/sqlite-shell";
 import { DesktopSession, makeUserDirs } from "../lib/webdriver";
 
 type Outcome = { ok: true; value: unknown } | { ok: false; error: string };
@@ -11,8 +11,6 @@ const WRITTEN = { ok: true, value: null };
 
 const bundleHarness = () => bundlePageScript(path.join(import.meta.dirname, "backup-harness/backup-harness.ts"));
 
-/** Runs SQL through the sqlite3 tool, as someone checking a backup by hand would. */
-const sqlite3 = (file: string, sql: string) => execFileSync("sqlite3", [file, sql], { encoding: "utf8" }).trim();
 
 // Backup and restore in the real program: its native dialogs answer from a file the test writes.
 describe("backup and restore in the desktop program", () => {

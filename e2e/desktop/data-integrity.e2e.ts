@@ -1,16 +1,15 @@
-import { execFileSync } from "node:child_process";
 import { writeFileSync } from "node:fs";
 import path from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type { ProbeOutcome } from "../../frontend/data/testing/pipelined-probes";
 import { bundlePageScript } from "../lib/test-page";
+import { sqlite3 } from "../lib/sqlite-shell";
 import { DesktopSession, makeUserDirs } from "../lib/webdriver";
 
 type Outcome = { ok: true; value: unknown } | { ok: false; error: string };
 
 const bundleHarness = () => bundlePageScript(path.join(import.meta.dirname, "data-harness/data-harness.ts"));
 
-const sqlite3 = (file: string, sql: string) => execFileSync("sqlite3", [file, sql], { encoding: "utf8" }).trim();
 
 // The data layer in the real program, over its SQL service and kelvora.db.
 describe("the data layer in the desktop program", () => {

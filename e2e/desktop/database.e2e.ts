@@ -1,15 +1,11 @@
-import { spawnSync } from "node:child_process";
 import path from "node:path";
 import { afterEach, describe, expect, it } from "vitest";
+import { sqlite3 } from "../lib/sqlite-shell";
 import { DesktopSession, makeUserDirs } from "../lib/webdriver";
 
 const IDENTIFIER = "com.brantwell.kelvora";
 
-function sqlite(file: string, sql: string): string[] {
-  const result = spawnSync("sqlite3", [file, sql], { encoding: "utf8" });
-  if (result.status !== 0) throw new Error(result.stderr);
-  return result.stdout.trim().split("\n");
-}
+const sqlite = (file: string, sql: string): string[] => sqlite3(file, sql).split("\n");
 
 describe("local database of the desktop program", () => {
   let session: DesktopSession | undefined;

@@ -1,6 +1,6 @@
-import { execFileSync } from "node:child_process";
 import path from "node:path";
 import { afterEach, describe, expect, it } from "vitest";
+import { sqlite3 } from "../lib/sqlite-shell";
 import { DesktopSession, makeUserDirs } from "../lib/webdriver";
 
 type Outcome = { ok: true; value: unknown } | { ok: false; error: unknown };
@@ -68,7 +68,7 @@ describe("SQL service from the desktop window", () => {
     await session.close();
     session = undefined;
     const file = path.join(dirs.config, "com.brantwell.kelvora", "kelvora.db");
-    const shell = (sql: string) => execFileSync("sqlite3", [file, sql], { encoding: "utf8" }).trim();
+    const shell = (sql: string) => sqlite3(file, sql);
     expect(shell("PRAGMA integrity_check")).toBe("ok");
     expect(shell("PRAGMA journal_mode")).toBe("wal");
     expect(shell("SELECT id || ':' || typeof(total) || ':' || note FROM value_probe WHERE id = 's1'")).toBe("s1:real:42.0");
