@@ -54,7 +54,7 @@ it("keeps every batch equal to its live log through receipts, sales, returns, lo
   let step = 0;
   const checked = { ledgerMatches: 0, expiredTakenOnlyWhenShort: 0 };
   onTestFailed(() => console.error(`replay with seed ${seed}; failed at step ${step}; expectations checked so far:`, checked));
-  const pickRow = async (sql: string, params: unknown[]) => {
+  const pickRow = async (sql: string, params: Parameters<typeof query>[1]) => {
     const rows = await query<{ id: string }>(sql, params);
     return rows.length > 0 ? rng.pick(rows) : undefined;
   };
