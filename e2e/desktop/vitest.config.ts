@@ -13,6 +13,8 @@ export default defineConfig({
     // Each file in its own process: the display and bus it sets in the environment are its own.
     pool: "forks",
     fileParallelism: true,
+    // Each file runs a WebKit program with its own display: a few at a time keep the machine responsive.
+    maxWorkers: 6,
     // A real window on a loaded machine can miss a beat; a failing test runs once more (every
     // desktop test waits on conditions, and the run names each test that passed only on its retry).
     retry: 1,

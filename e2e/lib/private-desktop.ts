@@ -6,7 +6,8 @@ import { spawn, spawnSync, type ChildProcess } from "node:child_process";
 import { createInterface } from "node:readline";
 import { afterAll, beforeAll } from "vitest";
 
-const START_TIMEOUT_MS = 15_000;
+// Generous: every desktop test file starts its own display at once.
+const START_TIMEOUT_MS = 30_000;
 
 /** Starts `command` and answers its first line of output. */
 function firstLine(child: ChildProcess, what: string): Promise<string> {
@@ -20,15 +21,27 @@ function firstLine(child: ChildProcess, what: string): Promise<string> {
   });
 }
 
-async function until(probe: () => boolean, what: string): Promise<void> {
-  const deadline = Date.now() + START_TIMEOUT_MS;
-  while (!probe()) {
-    if (Date.now() > deadline) throw new Error(`${what} did not start`);
-    await new Promise((resolve) => setTimeout(resolve, 50));
-  }
-}
-
 const started: ChildProcess[] = [];
+
+const wmRunning = () => spawnSync("xprop", ["-root", "_NET_SUPPORTING_WM_CHECK"], { encoding: "utf8" }).stdout.includes("window id");
+
+// openbox now and then quits at once while several displays start side by side (status 1, no
+// message); it is started again, up to three times, before the set-up gives up.
+async function startWindowManager(): Promise<void> {
+  let said = "";
+  for (let attempt = 1; attempt <= 3; attempt++) {
+    const wm = spawn("openbox", [], { stdio: ["ignore", "pipe", "pipe"], env: process.env });
+    started.push(wm);
+    said = "";
+    wm.stdout!.on("data", (chunk: Buffer) => (said += chunk.toString()));
+    wm.stderr!.on("data", (chunk: Buffer) => (said += chunk.toString()));
+    const deadline = Date.now() + START_TIMEOUT_MS;
+    while (wm.exitCode === null && !wmRunning() && Date.now() < deadline) await new Promise((resolve) => setTimeout(resolve, 50));
+    if (wm.exitCode === null && wmRunning()) return;
+    if (wm.exitCode === null) break;
+  }
+  throw new Error(`openbox did not start on ${process.env.DISPLAY} (it said: ${said.trim() || "nothing"})`);
+}
 
 beforeAll(async () => {
   // Xvfb picks a free display number itself and writes it once it accepts clients.
@@ -38,11 +51,7 @@ beforeAll(async () => {
   started.push(xvfb);
   process.env.DISPLAY = `:${await firstLine(xvfb, "Xvfb")}`;
 
-  started.push(spawn("openbox", [], { stdio: "ignore", env: process.env }));
-  await until(
-    () => spawnSync("xprop", ["-root", "_NET_SUPPORTING_WM_CHECK"], { encoding: "utf8" }).stdout.includes("window id"),
-    "openbox",
-  );
+  await startWindowManager();
 
   const bus = spawn("dbus-daemon", ["--session", "--nofork", "--print-address=1"], { stdio: ["ignore", "pipe", "ignore"] });
   started.push(bus);

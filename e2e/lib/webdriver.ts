@@ -99,7 +99,7 @@ export class DesktopSession {
       });
       return new DesktopSession(driver, base, guard, exitFile, (created as { sessionId: string }).sessionId);
     } catch (error) {
-      stopDriver(driver);
+      await stopDriver(driver, exitFile);
       await guard.close();
       const unanswered = error instanceof DOMException && error.name === "TimeoutError";
       throw unanswered ? new AutomationRefused(`${options.program ?? DEV_PROGRAM} did not answer the session request`) : error;
@@ -140,18 +140,9 @@ export class DesktopSession {
 
   /** Waits for the program to end by itself and answers its exit status. */
   async exitStatus(timeoutMs = 20_000): Promise<number> {
-    const deadline = Date.now() + timeoutMs;
-    for (;;) {
-      let written = "";
-      try {
-        written = readFileSync(this.exitFile, "utf8").trim();
-      } catch {
-        // not ended yet
-      }
-      if (written !== "") return Number(written);
-      if (Date.now() > deadline) throw new WebDriverError("the program did not end");
-      await new Promise((resolve) => setTimeout(resolve, 100));
-    }
+    const status = await programEnded(this.exitFile, timeoutMs);
+    if (status === null) throw new WebDriverError("the program did not end");
+    return status;
   }
 
   /** Navigates the window and answers once the navigation has been followed or refused. */
@@ -187,17 +178,40 @@ export class DesktopSession {
     } catch {
       // The program may quit before the driver answers; the session is over either way.
     } finally {
-      stopDriver(this.driver);
+      await stopDriver(this.driver, this.exitFile);
       await this.guard.close();
     }
     this.guard.assertStayedOnMachine();
   }
 }
 
-/** Stops the driver and the program it started, so no window outlives its test. */
-function stopDriver(driver: ChildProcess): void {
+/** The program's exit status once it has ended, or null when it is still running after `timeoutMs`. */
+async function programEnded(exitFile: string, timeoutMs: number): Promise<number | null> {
+  const deadline = Date.now() + timeoutMs;
+  for (;;) {
+    let written = "";
+    try {
+      written = readFileSync(exitFile, "utf8").trim();
+    } catch {
+      // not ended yet
+    }
+    if (written !== "") return Number(written);
+    if (Date.now() > deadline) return null;
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+}
+
+/**
+ * Stops the driver and the program it started, and waits for the program to end, so no window or
+ * single-instance name outlives its test.
+ */
+async function stopDriver(driver: ChildProcess, exitFile: string): Promise<void> {
+  const launched = driver.pid !== undefined && spawnSync("pgrep", ["-P", String(driver.pid)]).status === 0;
   if (driver.pid !== undefined) spawnSync("pkill", ["-TERM", "-P", String(driver.pid)]);
   driver.kill();
+  if (launched && (await programEnded(exitFile, 15_000)) === null) {
+    throw new WebDriverError("the program was still running 15 s after its session ended");
+  }
 }
 
 async function waitForDriver(base: string): Promise<void> {
