@@ -20,6 +20,8 @@ export interface StoreRow {
   sales_total: number;
   inventory_value: number;
   customers_count: number;
+  low_stock_count: number;
+  expiring_count: number;
   created_at: string;
   updated_at: string;
   deleted_at: string | null;

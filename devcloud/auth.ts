@@ -110,7 +110,8 @@ export function publicUser(user: UserRow) {
     username: user.username,
     email: user.email,
     phone: user.phone,
-    role: user.role,
+    // A person the account has given no role yet comes without one.
+    ...(user.role ? { role: user.role } : {}),
     store_id: user.store_id,
   };
 }

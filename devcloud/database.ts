@@ -41,6 +41,8 @@ CREATE TABLE IF NOT EXISTS stores (
   sales_total REAL NOT NULL DEFAULT 0,
   inventory_value REAL NOT NULL DEFAULT 0,
   customers_count INTEGER NOT NULL DEFAULT 0,
+  low_stock_count INTEGER NOT NULL DEFAULT 0,
+  expiring_count INTEGER NOT NULL DEFAULT 0,
   created_at TEXT NOT NULL,
   updated_at TEXT NOT NULL,
   deleted_at TEXT
@@ -89,11 +91,25 @@ CREATE TABLE IF NOT EXISTS summaries (
 );
 `;
 
+/** Columns added after the first layout: a database file kept from then gets them empty. */
+const ADDED_COLUMNS: readonly [table: string, column: string, definition: string][] = [
+  ["stores", "low_stock_count", "INTEGER NOT NULL DEFAULT 0"],
+  ["stores", "expiring_count", "INTEGER NOT NULL DEFAULT 0"],
+];
+
+function addMissingColumns(db: CloudDatabase): void {
+  for (const [table, column, definition] of ADDED_COLUMNS) {
+    const present = (db.prepare(`PRAGMA table_info(${table})`).all() as { name: string }[]).some((info) => info.name === column);
+    if (!present) db.exec(`ALTER TABLE ${table} ADD COLUMN ${column} ${definition}`);
+  }
+}
+
 /** Opens (and creates when new) the database at `file`, or an in-memory one for ":memory:". */
 export function openCloudDatabase(file: string): CloudDatabase {
   const db = new Database(file);
   db.pragma("journal_mode = WAL");
   db.pragma("foreign_keys = ON");
   db.exec(SCHEMA);
+  addMissingColumns(db);
   return db;
 }

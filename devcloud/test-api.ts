@@ -37,6 +37,8 @@ export interface StoreFigures {
   sales_total?: number;
   inventory_value?: number;
   customers_count?: number;
+  low_stock_count?: number;
+  expiring_count?: number;
 }
 
 export class TestApi {
@@ -64,7 +66,7 @@ export class TestApi {
   /** Sets a store's cloud figures and sync state, as pushes from its tills would. */
   setStoreFigures(storeId: string, figures: StoreFigures): void {
     for (const [field, value] of Object.entries(figures)) {
-      if (!["status", "last_sync_at", "sales_total", "inventory_value", "customers_count"].includes(field)) {
+      if (!["status", "last_sync_at", "sales_total", "inventory_value", "customers_count", "low_stock_count", "expiring_count"].includes(field)) {
         throw new Error(`Unknown store figure: ${field}`);
       }
       this.db.prepare(`UPDATE stores SET ${field} = ? WHERE id = ?`).run(value, storeId);

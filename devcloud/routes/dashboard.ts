@@ -5,8 +5,12 @@ import type { Route } from "../routing";
 /** A store that synced within this time counts as online. */
 const ONLINE_WINDOW_MS = 15 * 60_000;
 
+function moneyText(currency: string, amount: number): string {
+  return `${currency} ${amount.toLocaleString("en-NG", { minimumFractionDigits: 2, maximumFractionDigits: 2 })}`;
+}
+
 function salesText(store: StoreRow): string {
-  return `${store.currency} ${store.sales_total.toLocaleString("en-NG", { minimumFractionDigits: 2, maximumFractionDigits: 2 })}`;
+  return moneyText(store.currency, store.sales_total);
 }
 
 function statusOf(store: StoreRow, now: number): string | null {
@@ -42,6 +46,30 @@ export const dashboardRoutes: Route[] = [
           status: statusOf(store, ctx.clock.now()),
           lastSync: store.last_sync_at,
           sales: salesText(store),
+        })),
+      };
+    },
+  },
+  {
+    // The home-screen widget's figures; the stand-in's sales figure stands for today's sales.
+    method: "GET",
+    path: "/dashboard/widget-snapshot",
+    auth: true,
+    handler: (ctx) => {
+      const stores = listStores(ctx.db, ctx.caller.user.account_id);
+      const sum = (pick: (store: StoreRow) => number) => stores.reduce((total, store) => total + pick(store), 0);
+      return {
+        fleet: {
+          today_sales_formatted: moneyText(stores[0]?.currency ?? "NGN", sum((store) => store.sales_total)),
+          low_stock_alerts: sum((store) => store.low_stock_count),
+          expiring_items: sum((store) => store.expiring_count),
+        },
+        stores: stores.map((store) => ({
+          id: store.id,
+          name: store.name,
+          today_sales_formatted: salesText(store),
+          low_stock_alerts: store.low_stock_count,
+          expiring_items: store.expiring_count,
         })),
       };
     },

@@ -1,6 +1,7 @@
 /** Identity and access: the session, sign-in, permissions and the active store. */
 export { AuthProvider, useAuth, type AuthContextValue } from "./session/auth-provider";
 export { login, signInAfterCloudRestore, MULTI_STORE_MATCH_MESSAGE, OFFLINE_CLOUD_PASSWORD_MESSAGE } from "./session/sign-in";
+export { linkCloudAccount, linkWithRelinkCode } from "./session/cloud-link";
 export { changePin, loginFromHandoff, logout, verifyPin, type PinChangeResult } from "./session/session-actions";
 export { useSessionStore } from "./session/session-store";
 export type { SessionUser, RecentUser } from "./session-storage";
@@ -31,6 +32,8 @@ export * from "./permissions/groups";
 export * from "./permissions/use-permissions";
 export { StoreProvider, useStore, loadStoreProfile, type StoreContextValue } from "./store/store-provider";
 export * from "./store/store-reads";
+export { CloudAccountProvider } from "./store/cloud-account-provider";
+export { buildWidgetSnapshot, type WidgetAnswer } from "./store/widget-snapshot";
 export { translate, storeTypeOf } from "./store/vocabulary";
 export {
   capitalize,

@@ -6,7 +6,7 @@
 import { Tooltip } from "radix-ui";
 import type { ReactNode } from "react";
 import { DatabaseProvider, type BackgroundStep } from "@/data/provider";
-import { AuthProvider, StoreProvider } from "@/identity";
+import { AuthProvider, CloudAccountProvider, StoreProvider } from "@/identity";
 import { WidgetDeepLinks } from "@/identity/store/widget-deep-links";
 import { StoreTillSettingsProvider } from "@/pos/till-settings";
 import { connectStockLedger } from "@/stock";
@@ -43,7 +43,9 @@ export function AppFrame({ children }: { children: ReactNode }) {
                   <AuthProvider>
                     <StoreProvider>
                       <WidgetDeepLinks />
-                      <StoreTillSettingsProvider>{children}</StoreTillSettingsProvider>
+                      <CloudAccountProvider>
+                        <StoreTillSettingsProvider>{children}</StoreTillSettingsProvider>
+                      </CloudAccountProvider>
                     </StoreProvider>
                   </AuthProvider>
                 </DatabaseProvider>

@@ -12,6 +12,8 @@ import { useHydrated } from "@/foundation/frame/use-hydrated";
 import { ensurePermissionGroupsSeeded, getUserPermissionGroup } from "../permissions/groups";
 import { hasPermission, type UserPermissionGroup } from "../permissions/has-permission";
 import type { SessionUser } from "../session-storage";
+import type { LinkResult } from "@/sync/account/cloud-account-context";
+import { linkCloudAccount, linkWithRelinkCode } from "./cloud-link";
 import { changePin, loginFromHandoff, logout, verifyPin, type PinChangeResult } from "./session-actions";
 import { login } from "./sign-in";
 import { startSessionFromStorage, useSessionStore } from "./session-store";
@@ -30,6 +32,8 @@ export interface AuthContextValue {
   permissionGroup: UserPermissionGroup | null;
   changePin(current: string, next: string): Promise<PinChangeResult>;
   verifyPin(pin: string): Promise<boolean>;
+  linkCloudAccount(email: string, password: string): Promise<LinkResult>;
+  linkWithRelinkCode(code: string): Promise<LinkResult>;
   isCloudLinked: boolean;
   isImpersonating: boolean;
   isInspecting: boolean;
@@ -110,6 +114,8 @@ export function AuthProvider({ children }: { children: ReactNode }) {
       permissionGroup: group,
       changePin,
       verifyPin,
+      linkCloudAccount,
+      linkWithRelinkCode,
       isCloudLinked: hydrated && state.isCloudLinked,
       isImpersonating: hydrated && state.isImpersonating,
       isInspecting: hydrated && state.isInspecting,

@@ -9,6 +9,7 @@ import { BOOTSTRAP_ADMIN_PIN_HASH } from "@/foundation/build/constants";
 import { clearQueryCache } from "@/foundation/query/query-client";
 import { getAuthToken, setStoredActiveStoreId, setStoredUser } from "@/foundation/storage/named-keys";
 import { clearLocalDrafts } from "@/stock/local-drafts";
+import { apiClient, setToken, type CloudUser } from "@/sync";
 import { isSyncing, sync, SYNC_IN_PROGRESS_ERROR } from "@/sync/sync-run";
 import { useAutoLockStore } from "../auto-lock";
 import { checkLoginLockout, formatLockoutRemaining, recordLoginFailure, recordLoginSuccess } from "../lockout";
@@ -72,6 +73,37 @@ async function catchUpWithCloud(): Promise<boolean> {
   return true;
 }
 
+/** The cloud's answer to an e-mail and password; any failure counts as no answer. */
+async function cloudPasswordSignIn(email: string, password: string): Promise<{ token: string; user: CloudUser } | null> {
+  try {
+    const answer = await apiClient.login(email, password);
+    return answer?.token && answer.user ? { token: answer.token, user: answer.user } : null;
+  } catch {
+    return null;
+  }
+}
+
+/**
+ * The account the cloud answered with, for a device that holds no local account of that e-mail.
+ * Without a role in the answer the user is plain `staff`, who holds no permission.
+ */
+function userFromCloudAnswer(cloud: CloudUser, identifier: string): UserRow {
+  const [first, ...rest] = (typeof cloud.name === "string" ? cloud.name : "").trim().split(/\s+/).filter(Boolean);
+  return {
+    id: String(cloud.id),
+    first_name: first ?? "User",
+    last_name: rest.join(" "),
+    username: identifier.split("@")[0],
+    email: typeof cloud.email === "string" && cloud.email ? cloud.email : identifier,
+    pin: null,
+    role: typeof cloud.role === "string" && cloud.role ? cloud.role : "staff",
+    store_id: null,
+    is_active: 1,
+    auto_lock_duration: null,
+    permission_group_id: null,
+  };
+}
+
 /** The session steps shared by every successful sign-in. */
 function finishSignIn(user: SessionUser, identifier: string, options: { track: boolean }): void {
   setSessionUser(user, { track: options.track });
@@ -131,8 +163,23 @@ export async function login(identifier: string, pin?: string): Promise<boolean> 
     matches = await getUsersByUsernameOrEmail(u);
     candidates = await pinCandidates(matches, pin);
   }
-  if (candidates.length === 0 && u.includes("@") && !isOnline() && pin.length > 4) {
-    throw new Error(OFFLINE_CLOUD_PASSWORD_MESSAGE);
+  let cloudChosen: UserRow | null = null;
+  if (candidates.length === 0 && u.includes("@")) {
+    if (!isOnline()) {
+      if (pin.length > 4) throw new Error(OFFLINE_CLOUD_PASSWORD_MESSAGE);
+    } else {
+      const answer = await cloudPasswordSignIn(u, pin);
+      if (answer) {
+        setToken(answer.token);
+        void sync().catch(() => undefined);
+        matches = await getUsersByUsernameOrEmail(u);
+        cloudChosen = matches[0] ?? userFromCloudAnswer(answer.user, u);
+      }
+    }
+  }
+  if (cloudChosen) {
+    await signInUser(cloudChosen, u);
+    return true;
   }
 
   const chosen = candidates[0];

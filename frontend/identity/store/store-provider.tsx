@@ -25,6 +25,7 @@ import { useAuth } from "../session/auth-provider";
 import { getAllStores, getFirstStore, getStoreById, type StoreProfile } from "./store-reads";
 import { applyStoreTheme } from "./theme";
 import { storeTypeOf, translate } from "./vocabulary";
+import { useWidgetSnapshot } from "./widget-snapshot";
 
 export const THEME_SAVE_FAILED_MESSAGE = "Couldn't save your theme choice — it may not stick after reload.";
 
@@ -69,7 +70,7 @@ let deviceTagsSent = false;
 
 export function StoreProvider({ children }: { children: ReactNode }) {
   const hydrated = useHydrated();
-  const { user } = useAuth();
+  const { user, isCloudLinked } = useAuth();
   const userStoreId = user?.store_id ?? null;
   const [chosenStoreId, setChosenStoreId] = useState<string | null>(null);
   const [isSwitchingStore, setSwitchingStore] = useState(false);
@@ -122,6 +123,7 @@ export function StoreProvider({ children }: { children: ReactNode }) {
   }, [storeProfile, storeType]);
 
   useStartAndReconnectSync(hydrated, refetch);
+  useWidgetSnapshot(hydrated, isCloudLinked);
 
   const updateStoreProfile = useCallback(
     async (patch: RecordValues) => {
