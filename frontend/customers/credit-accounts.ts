@@ -3,8 +3,12 @@
  * balance is kept on the customer row by the writes that change it (sales on credit, payments,
  * returns), never recomputed from the sales.
  */
-import { query, sqlFor, type Tx } from "@/data/db";
+import { generateId, query, sqlFor, transaction, type Tx } from "@/data/db";
 import { activeStoreFilter } from "@/data/services/scope";
+import { insert, update } from "@/data/writes";
+import { formatCurrency } from "@/foundation/format/currency";
+import { roundMoney } from "@/foundation/money";
+import { hasPermission, useSessionStore } from "@/identity";
 
 export interface CustomerBalanceRow {
   id: string;
@@ -36,4 +40,104 @@ export async function getCustomerTotalSpent(customerId: string): Promise<number>
     [customerId, ...store.params],
   );
   return Number(row?.spent ?? 0) || 0;
+}
+
+export const PAYMENT_PERMISSION_MESSAGE = "You don't have permission to record customer payments.";
+export const PAYMENT_AMOUNT_MESSAGE = "Enter a payment amount greater than 0.";
+export const CUSTOMER_NOT_FOUND_MESSAGE = "Customer not found";
+
+/** A payment may round the balance up by at most this much; a smaller remainder is written as 0. */
+const SETTLE_TOLERANCE = 0.01;
+
+export function overpaymentMessage(balance: number): string {
+  return `Payment cannot exceed the outstanding balance of ${formatCurrency(balance)}.`;
+}
+
+/** The balance left after a payment: a remainder of a cent or less is cleared. */
+export function balanceAfterPayment(balance: number, amount: number): number {
+  const left = balance - amount;
+  return left <= SETTLE_TOLERANCE ? 0 : roundMoney(left);
+}
+
+interface OpenSale {
+  id: string;
+  total_amount: number;
+  amount_paid: number | null;
+  payment_status: string;
+}
+
+const KEEPS_STATUS = new Set(["refunded", "partially_refunded"]);
+
+/** The customer's sales in the active store that still owe money, oldest first. */
+function openCreditSales(customerId: string, tx: Tx): Promise<OpenSale[]> {
+  const store = activeStoreFilter("s");
+  return tx.query<OpenSale>(
+    `SELECT s.id, s.total_amount, s.amount_paid, s.payment_status FROM sales s
+     WHERE s.customer_id = ? AND s._deleted = 0${store.sql}
+       AND (s.payment_status IN ('pending', 'partial')
+         OR (s.payment_status IN ('refunded', 'partially_refunded') AND s.payment_method IN ('credit', 'mixed')))
+     ORDER BY s.created_at ASC, s.rowid ASC`,
+    [customerId, ...store.params],
+  );
+}
+
+/** Spreads `amount` over the open sales, oldest first; what no sale absorbs only lowers the balance. */
+async function settleSales(customerId: string, amount: number, correlationId: string, tx: Tx): Promise<void> {
+  let remaining = amount;
+  for (const sale of await openCreditSales(customerId, tx)) {
+    if (remaining <= 0) break;
+    const total = Number(sale.total_amount) || 0;
+    const paid = Number(sale.amount_paid) || 0;
+    const due = total - paid;
+    if (due <= 0) continue;
+    const applied = Math.min(due, remaining);
+    const newPaid = roundMoney(paid + applied);
+    const status = KEEPS_STATUS.has(sale.payment_status)
+      ? sale.payment_status
+      : newPaid >= total - SETTLE_TOLERANCE
+        ? "completed"
+        : "partial";
+    await update("sales", sale.id, { amount_paid: newPaid, payment_status: status }, { correlationId, tx });
+    remaining -= applied;
+  }
+}
+
+/**
+ * Records money received from a customer and settles their open sales oldest first, all in one
+ * transaction; answers the new balance. Refused, writing nothing, for a user without
+ * `manage_customers`, an amount that is not above 0, or more than the balance.
+ */
+export async function recordCustomerPayment(
+  customerId: string,
+  amount: number,
+  paymentMethod: string,
+  notes?: string | null,
+): Promise<number> {
+  const { user, permissionGroup } = useSessionStore.getState();
+  if (!hasPermission(user, permissionGroup, "manage_customers")) throw new Error(PAYMENT_PERMISSION_MESSAGE);
+  if (typeof amount !== "number" || !Number.isFinite(amount) || amount <= 0) throw new Error(PAYMENT_AMOUNT_MESSAGE);
+
+  const paymentId = generateId();
+  return transaction(async (tx) => {
+    const [account] = await getCustomerBalance(customerId, tx);
+    if (!account) throw new Error(CUSTOMER_NOT_FOUND_MESSAGE);
+    if (amount > account.balance + SETTLE_TOLERANCE) throw new Error(overpaymentMessage(account.balance));
+    const options = { correlationId: paymentId, tx };
+    await insert(
+      "customer_payments",
+      {
+        id: paymentId,
+        customer_id: customerId,
+        amount,
+        payment_method: paymentMethod,
+        notes: notes?.trim() ? notes.trim() : null,
+        payment_date: new Date().toISOString(),
+      },
+      options,
+    );
+    const balance = balanceAfterPayment(account.balance, amount);
+    await update("customers", customerId, { outstanding_balance: balance }, options);
+    await settleSales(customerId, amount, paymentId, tx);
+    return balance;
+  });
 }

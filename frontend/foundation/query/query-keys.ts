@@ -94,9 +94,10 @@ export const queryKeys = {
     productsForPO: () => key(["procurementProductsForPO"], ["products", "stock_batches"]),
   },
   customers: {
-    all: () => key(["customers"], ["customers"]),
+    all: () => key(["customers"], ["customers", "sales", "returns"]),
     transactions: (id: string, range: KeyRange | null | undefined) =>
-      key(["customerTransactions", id, ...rangeParts(range)], ["sales", "sale_items"]),
+      key(["customerTransactions", id, ...rangeParts(range)], ["sales", "sale_items", "sale_services", "customers", "products"]),
+    retention: () => key(["customerRetention"], ["sales", "returns"]),
     posList: () => key(["posCustomers"], ["customers"]),
     byId: (id: string) => key(["customerById", id], ["customers"]),
   },
