@@ -59,12 +59,12 @@ export function balanceAfterPayment(balance: number, amount: number): number {
   return left <= SETTLE_TOLERANCE ? 0 : roundMoney(left);
 }
 
-interface OpenSale {
+type OpenSale = {
   id: string;
   total_amount: number;
   amount_paid: number | null;
   payment_status: string;
-}
+};
 
 const KEEPS_STATUS = new Set(["refunded", "partially_refunded"]);
 
