@@ -38,8 +38,10 @@ describe("cached queries", () => {
       queryKeys.stockBatches.lowStockAlerts(),
       queryKeys.pos.products(),
       queryKeys.sales.fastMovers(),
+      // The customer list carries each customer's spend, so a sale refreshes it.
+      queryKeys.customers.all(),
     ];
-    const untouched = [queryKeys.customers.all(), queryKeys.expenses.all(), queryKeys.onlineOrders.all()];
+    const untouched = [queryKeys.heldTransactions.all(), queryKeys.expenses.all(), queryKeys.onlineOrders.all()];
     const withoutTables = { queryKey: ["adHoc"] };
     await cache(...touched, ...untouched, withoutTables);
 
