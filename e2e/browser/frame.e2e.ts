@@ -76,6 +76,8 @@ describe("application frame in the browser", () => {
     expect(await page.getByText("toast area exploded").count()).toBe(1);
     expect(await page.getByRole("button", { name: "Reload Application" }).count()).toBe(1);
     expect(errors.some((text) => text.startsWith("Uncaught component error:"))).toBe(true);
+    // Chunks still loading in the background are let go before the page closes under them.
+    await page.unrouteAll({ behavior: "ignoreErrors" });
     await page.close();
   });
 
