@@ -117,7 +117,12 @@ export function ServiceDialog({ open, onOpenChange, service, onSave }: ServiceDi
         }}
       >
         {error && (
-          <Alert variant="destructive" data-slot="service-dialog-error">
+          // A filled red box: the destructive colour as text lacks contrast on the dark background.
+          <Alert
+            variant="destructive"
+            data-slot="service-dialog-error"
+            className="border-destructive bg-destructive text-destructive-foreground *:data-[slot=alert-description]:text-destructive-foreground"
+          >
             <AlertDescription>{error}</AlertDescription>
           </Alert>
         )}

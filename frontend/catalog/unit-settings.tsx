@@ -40,7 +40,7 @@ export function UnitSettings() {
           </h2>
           <p className="text-sm text-muted-foreground">Add custom selling or pack units for your products, on top of the built-in list.</p>
         </div>
-        <Button size="icon" variant={adding ? "outline" : "default"} aria-label={adding ? "Close" : "Add unit"} aria-expanded={adding} onClick={() => setAdding(!adding)}>
+        <Button size="icon" variant={adding ? "outline" : "default"} aria-label={adding ? "Close" : "Add a custom unit"} aria-expanded={adding} onClick={() => setAdding(!adding)}>
           {adding ? <XIcon /> : <PlusIcon />}
         </Button>
       </div>
@@ -52,7 +52,7 @@ export function UnitSettings() {
             void save();
           }}
         >
-          <Input autoFocus aria-label="New unit" value={typed} onChange={(event) => setTyped(event.target.value)} placeholder="e.g. Carton, Roll, Sachet" />
+          <Input autoFocus aria-label="Unit name" value={typed} onChange={(event) => setTyped(event.target.value)} placeholder="e.g. Carton, Roll, Sachet" />
           <Button type="submit" disabled={typed.trim() === ""}>
             Save
           </Button>

@@ -1,3 +1,4 @@
+import { ServicesTab } from "@/catalog/services-tab";
 import { PageSkeleton } from "@/foundation/frame/page-skeleton";
 
 const TABS = [
@@ -16,6 +17,8 @@ export function generateStaticParams() {
   return TABS.map((tab) => ({ tab }));
 }
 
-export default function InventoryTabPage() {
+export default async function InventoryTabPage({ params }: { params: Promise<{ tab: string }> }) {
+  const { tab } = await params;
+  if (tab === "services") return <ServicesTab />;
   return <PageSkeleton layout="tabbed-table" />;
 }

@@ -1,3 +1,4 @@
+import { CategorySettingsSection, UnitSettingsSection } from "@/catalog/settings-sections";
 import { PageSkeleton } from "@/foundation/frame/page-skeleton";
 
 const TABS = [
@@ -31,6 +32,9 @@ export function generateStaticParams() {
   return TABS.map((tab) => ({ tab }));
 }
 
-export default function SettingsTabPage() {
+export default async function SettingsTabPage({ params }: { params: Promise<{ tab: string }> }) {
+  const { tab } = await params;
+  if (tab === "categories") return <CategorySettingsSection />;
+  if (tab === "product-units") return <UnitSettingsSection />;
   return <PageSkeleton layout="settings" />;
 }

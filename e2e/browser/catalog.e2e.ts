@@ -1,0 +1,192 @@
+import path from "node:path";
+import type { Page } from "playwright-core";
+import { describe, expect, it } from "vitest";
+import { expectNoSeriousA11yViolations } from "../lib/a11y";
+import { useServedBrowser } from "../lib/served-browser";
+import { bundleTestPage } from "../lib/test-page";
+
+const PAGE_DIR = path.join(import.meta.dirname, "catalog-page");
+const bundleCatalogPage = () =>
+  bundleTestPage({ name: "catalog", entry: path.join(PAGE_DIR, "catalog-page.tsx"), styles: path.join(PAGE_DIR, "catalog-page.css"), withSqlEngine: true });
+
+const STORE_ID = "store-1";
+const USERS = { manager: { role: "manager", pin: "1357" }, cashier: { role: "sales_staff", pin: "2468" } } as const;
+type UserName = keyof typeof USERS;
+
+/** Both colour modes, checked in the state the page is in. */
+async function checkA11y(page: Page, label: string) {
+  for (const mode of ["light", "dark"] as const) {
+    await page.evaluate((next) => {
+      document.documentElement.classList.remove("light", "dark");
+      document.documentElement.classList.add(next);
+    }, mode);
+    await expectNoSeriousA11yViolations(page, `${label} (${mode})`);
+  }
+  await page.evaluate(() => document.documentElement.classList.replace("dark", "light"));
+}
+
+describe("catalog screens in the browser, signed in by PIN", () => {
+  const served = useServedBrowser(bundleCatalogPage);
+
+  async function openAs(user: UserName, screen: string, extra = "", seed?: (page: Page) => Promise<void>): Promise<Page> {
+    const page = await (await served.browser.newContext({ viewport: { width: 1280, height: 900 } })).newPage();
+    const errors: string[] = [];
+    page.on("pageerror", (error) => errors.push(error.message));
+    await page.goto(`${served.url}/?screen=${screen}${extra}`);
+    await page.getByLabel("PIN").waitFor();
+    await page.evaluate(
+      async ({ storeId, users }) => {
+        const { execute, hashPin } = window.catalogPage;
+        await execute("INSERT INTO stores (id, name, store_type) VALUES (?, 'Main', 'pharmacy')", [storeId]);
+        for (const [username, { role, pin }] of Object.entries(users)) {
+          await execute("INSERT INTO users (id, first_name, username, pin, role, store_id, is_active) VALUES (?, ?, ?, ?, ?, ?, 1)", [
+            `u-${username}`,
+            username,
+            username,
+            await hashPin(pin),
+            role,
+            storeId,
+          ]);
+        }
+      },
+      { storeId: STORE_ID, users: USERS },
+    );
+    await seed?.(page);
+    await page.getByLabel("Username").fill(user);
+    await page.getByLabel("PIN").fill(USERS[user].pin);
+    await page.getByRole("button", { name: "Sign in" }).click();
+    await page.getByTestId("signed-in").waitFor();
+    expect(errors).toEqual([]);
+    return page;
+  }
+
+  const stored = <T>(page: Page, sql: string) => page.evaluate((text) => window.catalogPage.query(text), sql) as Promise<T[]>;
+
+  it("adds, edits and deactivates a service from the tab", async () => {
+    const page = await openAs("manager", "services");
+    await page.getByText("No services configured").waitFor();
+    await checkA11y(page, "services tab, empty");
+
+    await page.getByRole("button", { name: "Add Service" }).last().click();
+    const dialog = page.getByRole("dialog", { name: "Add New Service" });
+    await dialog.getByLabel("Service Name *").fill("  Deep Tissue Massage ");
+    await dialog.getByLabel("Standard Price *").fill("-5");
+    await dialog.getByRole("button", { name: "Create Service" }).click();
+    await dialog.getByText("Please enter a valid price (≥ 0).").waitFor();
+    await checkA11y(page, "service dialog with an error");
+    expect(await stored(page, "SELECT COUNT(*) AS n FROM services")).toEqual([{ n: 0 }]);
+
+    await dialog.getByLabel("Standard Price *").fill("2500");
+    await dialog.getByLabel("Category").fill("Spa");
+    await dialog.getByRole("button", { name: "Create Service" }).click();
+    await dialog.waitFor({ state: "detached" });
+    const row = page.getByRole("row", { name: /Deep Tissue Massage/ });
+    await row.waitFor();
+    expect(await row.innerText()).toMatch(/Deep Tissue Massage\s+—\s+Spa\s+₦2,500\s+Active/);
+    await checkA11y(page, "services tab with a service");
+
+    await page.getByRole("button", { name: "Edit Deep Tissue Massage" }).click();
+    const editor = page.getByRole("dialog", { name: "Edit Service" });
+    expect(await editor.getByLabel("Service Name *").inputValue()).toBe("Deep Tissue Massage");
+    await editor.getByLabel("Service Code / SKU").fill("SRV-SPA-01");
+    await editor.getByRole("switch", { name: "Available for Sale" }).click();
+    await editor.getByRole("button", { name: "Save Changes" }).click();
+    await editor.waitFor({ state: "detached" });
+    await page.getByRole("row", { name: /SRV-SPA-01/ }).getByText("Inactive").waitFor();
+
+    await page.getByLabel("Status").click();
+    await page.getByRole("option", { name: "Active", exact: true }).click();
+    await page.getByText("No services found").waitFor();
+    await page.getByRole("button", { name: "Clear filters" }).click();
+    await row.waitFor();
+
+    await page.getByRole("button", { name: "Delete Deep Tissue Massage" }).click();
+    const confirm = page.getByRole("dialog", { name: "Deactivate Service" });
+    await confirm.getByText("Are you sure you want to remove Deep Tissue Massage from the active catalog?", { exact: false }).waitFor();
+    await checkA11y(page, "deactivate service dialog");
+    await confirm.getByRole("button", { name: "Remove Service" }).click();
+    await page.getByText("No services configured").waitFor();
+    expect(await stored(page, "SELECT name, code, price, is_active, _deleted FROM services")).toEqual([
+      { name: "Deep Tissue Massage", code: "SRV-SPA-01", price: 2500, is_active: 0, _deleted: 1 },
+    ]);
+  });
+
+  it.each([
+    ["manager", true],
+    ["cashier", false],
+  ] as const)("?action=add opens the add dialog for a %s: %s, and leaves a clean address", async (user, opens) => {
+    const page = await openAs(user, "services", "&action=add");
+    await page.waitForFunction(() => !window.location.search.includes("action="));
+    expect(new URL(page.url()).searchParams.get("action")).toBeNull();
+    if (opens) {
+      await page.getByRole("dialog", { name: "Add New Service" }).waitFor();
+    } else {
+      await page.getByText("No services configured").waitFor();
+      expect(await page.getByRole("dialog").count()).toBe(0);
+      expect(await page.getByRole("button", { name: "Add Service" }).count()).toBe(0);
+    }
+  });
+
+  it("deletes a category in use only after asking, counting its products", async () => {
+    const page = await openAs("manager", "categories", "", async (seeded) => {
+      await seeded.evaluate(async (storeId) => {
+        const { insert } = window.catalogPage;
+        const used = await insert("categories", { name: "Antibiotics", is_active: 1, store_id: storeId }, { storeId });
+        await insert("categories", { name: "Unused", is_active: 1, store_id: storeId }, { storeId });
+        for (const name of ["Amoxil", "Ampiclox", "Augmentin"]) await insert("products", { name, category_id: used, store_id: storeId }, { storeId });
+      }, STORE_ID);
+    });
+    const card = page.locator("[data-slot=category-card]", { hasText: "ANTIBIOTICS" });
+    await card.getByText("3 products").waitFor();
+    await checkA11y(page, "category settings");
+
+    await page.getByRole("button", { name: "Delete UNUSED" }).click();
+    await page.locator("[data-slot=category-card]", { hasText: "UNUSED" }).waitFor({ state: "detached" });
+
+    await page.getByRole("button", { name: "Delete ANTIBIOTICS" }).click();
+    const confirm = page.getByRole("dialog", { name: "Delete category?" });
+    await confirm
+      .getByText(`3 products still use "ANTIBIOTICS". Deleting it won't remove or reassign those products, they'll show as Uncategorized until you give them a new category.`)
+      .waitFor();
+    await confirm.getByRole("button", { name: "Delete anyway" }).click();
+    await page.getByText("No categories yet").waitFor();
+    expect(await stored(page, "SELECT name, _deleted FROM categories ORDER BY name")).toEqual([
+      { name: "antibiotics", _deleted: 1 },
+      { name: "unused", _deleted: 1 },
+    ]);
+
+    await page.getByRole("button", { name: "New category" }).click();
+    const dialog = page.getByRole("dialog", { name: "New Category" });
+    await dialog.getByLabel("Category name").fill("antibio");
+    await page.getByRole("option", { name: "Antibiotics" }).waitFor();
+    await dialog.getByLabel("Category name").press("ArrowDown");
+    await dialog.getByLabel("Category name").press("Enter");
+    await dialog.waitFor({ state: "detached" });
+    await page.locator("[data-slot=category-card]", { hasText: "ANTIBIOTICS" }).getByText("0 products").waitFor();
+  });
+
+  it("keeps the store's own units: a built-in name changes nothing, unreadable text counts as none", async () => {
+    const page = await openAs("manager", "units", "", async (seeded) => {
+      await seeded.evaluate(() => window.catalogPage.execute("UPDATE stores SET custom_units = 'not json'"));
+    });
+    await page.getByText("No custom units added yet").waitFor();
+    await checkA11y(page, "unit settings");
+
+    await page.getByRole("button", { name: "Add Unit", exact: true }).click();
+    await page.getByLabel("Unit name").fill("tablet");
+    await page.getByLabel("Unit name").press("Enter");
+    await page.getByLabel("Unit name").waitFor({ state: "detached" });
+    expect(await stored(page, "SELECT custom_units FROM stores")).toEqual([{ custom_units: "not json" }]);
+
+    await page.getByRole("button", { name: "Add a custom unit" }).click();
+    await page.getByLabel("Unit name").fill("Jerrycan ");
+    await page.getByRole("button", { name: "Save" }).click();
+    await page.getByRole("button", { name: "Remove Jerrycan" }).waitFor();
+    expect(await stored(page, "SELECT custom_units FROM stores")).toEqual([{ custom_units: '["Jerrycan"]' }]);
+    await checkA11y(page, "unit settings with a store unit");
+
+    await page.getByRole("button", { name: "Remove Jerrycan" }).click();
+    await page.getByText("No custom units added yet").waitFor();
+    expect(await stored(page, "SELECT custom_units FROM stores")).toEqual([{ custom_units: "[]" }]);
+  });
+});
