@@ -85,6 +85,15 @@ describe("catalog screens in the browser, signed in by PIN", () => {
     expect(await row.innerText()).toMatch(/Deep Tissue Massage\s+—\s+Spa\s+₦2,500\s+Active/);
     await checkA11y(page, "services tab with a service");
 
+    // Below 640 px each service is a card.
+    await page.setViewportSize({ width: 480, height: 900 });
+    const card = page.locator("[data-slot=service-card]");
+    await card.waitFor();
+    expect(await card.innerText()).toMatch(/Deep Tissue Massage\s+Active\s+— • Spa\s+₦2,500/);
+    expect(await page.getByRole("table").count()).toBe(0);
+    await checkA11y(page, "services as cards");
+    await page.setViewportSize({ width: 1280, height: 900 });
+
     await page.getByRole("button", { name: "Edit Deep Tissue Massage" }).click();
     const editor = page.getByRole("dialog", { name: "Edit Service" });
     expect(await editor.getByLabel("Service Name *").inputValue()).toBe("Deep Tissue Massage");
