@@ -124,7 +124,9 @@ describe("catalog screens in the browser, signed in by PIN", () => {
     ["manager", true],
     ["cashier", false],
   ] as const)("?action=add opens the add dialog for a %s: %s, and leaves a clean address", async (user, opens) => {
-    const page = await openAs(user, "services", "&action=add");
+    const page = await openAs(user, "services");
+    // A new page load: the session is read back from storage before the address is taken.
+    await page.goto(`${served.url}/?screen=services&action=add`);
     await page.waitForFunction(() => !window.location.search.includes("action="));
     expect(new URL(page.url()).searchParams.get("action")).toBeNull();
     if (opens) {

@@ -6,6 +6,7 @@ import { useEffect, useMemo, useState, type ReactNode } from "react";
 import { toast } from "sonner";
 import type { RecordValues } from "@/data/writes";
 import { useFormatCurrency } from "@/foundation/format";
+import { useGuardSession } from "@/foundation/frame/guard-session";
 import { queryKeys } from "@/foundation/query/query-keys";
 import {
   Badge,
@@ -64,6 +65,8 @@ function StatusBadge({ service }: { service: ServiceRow }) {
 /** The store's services with their filters, the add and edit dialog and the delete confirmation. */
 export function ServicesTab() {
   const { activeStoreId } = useStore();
+  // True once the user and their permission group are known.
+  const { isAuthenticated: permissionsKnown } = useGuardSession();
   const canManage = useHasPermission("manage_products");
   const canDelete = useHasPermission("delete_products");
   const client = useQueryClient();
@@ -79,9 +82,10 @@ export function ServicesTab() {
   const [removing, setRemoving] = useState<ServiceRow | null>(null);
   const [removeBusy, setRemoveBusy] = useState(false);
 
+  // Only once the permissions are known, so a manager's reload with `?action=add` still opens the dialog.
   useEffect(() => {
-    if (takeAddAction() && canManage) setDialog({ open: true, service: null });
-  }, [canManage]);
+    if (permissionsKnown && takeAddAction() && canManage) setDialog({ open: true, service: null });
+  }, [permissionsKnown, canManage]);
 
   const categories = useMemo(
     () => [...new Set(services.map((s) => (s.category ?? "").trim()).filter((c) => c !== ""))].sort(),
