@@ -1,6 +1,7 @@
 import { Brain, Building2, IceCreamCone, Leaf, Package, Pill, ShieldPlus, Sparkles, Wrench } from "lucide-react";
 import { describe, expect, it } from "vitest";
 import { attentionStatus, catalogStatus, getCategoryIcon, parseCustomUnits, unitOptions, withUnitAdded, withUnitRemoved } from ".";
+import { serviceFieldsFrom } from "./service-dialog";
 
 describe("stock statuses", () => {
   const now = new Date("2026-06-15T12:00:00Z");
@@ -71,5 +72,23 @@ describe("units", () => {
 
   it("removes every entry equal to the unit", () => {
     expect(withUnitRemoved(["Sack", "Bale", "Sack"], "Sack")).toEqual(["Bale"]);
+  });
+});
+
+describe("the service dialog's check", () => {
+  const form = { name: " Fitting ", code: " ", category: " Salon ", price: "1500", description: "", isActive: true };
+  it.each([
+    [{ name: "   " }, "Service name is required."],
+    [{ price: "" }, "Please enter a valid price (≥ 0)."],
+    [{ price: "-5" }, "Please enter a valid price (≥ 0)."],
+    [{ price: "abc" }, "Please enter a valid price (≥ 0)."],
+  ])("refuses %j with %s", (change, error) => {
+    expect(serviceFieldsFrom({ ...form, ...change })).toEqual({ error });
+  });
+
+  it("trims the texts and stores empty ones as NULL", () => {
+    expect(serviceFieldsFrom({ ...form, price: "0", isActive: false })).toEqual({
+      fields: { name: "Fitting", code: null, category: "Salon", description: null, price: 0, is_active: 0 },
+    });
   });
 });
