@@ -170,6 +170,7 @@ describe("catalog screens in the browser, signed in by PIN", () => {
     const dialog = page.getByRole("dialog", { name: "New Category" });
     await dialog.getByLabel("Category name").fill("antibio");
     await page.getByRole("option", { name: "Antibiotics" }).waitFor();
+    await checkA11y(page, "new category dialog with suggestions");
     await dialog.getByLabel("Category name").press("ArrowDown");
     await dialog.getByLabel("Category name").press("Enter");
     await dialog.waitFor({ state: "detached" });
@@ -191,6 +192,7 @@ describe("catalog screens in the browser, signed in by PIN", () => {
 
     await page.getByRole("button", { name: "Add a custom unit" }).click();
     await page.getByLabel("Unit name").fill("Jerrycan ");
+    await checkA11y(page, "unit input open");
     await page.getByRole("button", { name: "Save" }).click();
     await page.getByRole("button", { name: "Remove Jerrycan" }).waitFor();
     expect(await stored(page, "SELECT custom_units FROM stores")).toEqual([{ custom_units: '["Jerrycan"]' }]);
