@@ -2,6 +2,7 @@ import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { execute, query, setActiveStoreId, setCurrentUser } from "@/data/db";
 import { ENGINES, type TestDatabase } from "@/data/testing/test-database";
 import { insert, logAction, update } from "@/data/writes";
+import { displayName } from "@/identity";
 import { closeShop, daysFromToday, openShop, receiveBatch, STORE_ID } from "@/stock/test-fixtures";
 import {
   createProduct,
@@ -47,9 +48,11 @@ describe.each(ENGINES)("catalog products on the %s engine", (engine) => {
     test = await openShop(engine);
   });
 
-  it("stores a typed name trimmed and lower-case", async () => {
+  it("stores a typed name trimmed and lower-case, shown upper-case or with its words capitalised", async () => {
     const id = await createProduct({ name: "  Panadol Extra  " });
-    expect(await getProductBasicInfo(id)).toEqual({ name: "panadol extra", generic_name: null, dosage_form: null });
+    const info = await getProductBasicInfo(id);
+    expect(info).toEqual({ name: "panadol extra", generic_name: null, dosage_form: null });
+    expect([displayName(info!.name, true), displayName(info!.name, false)]).toEqual(["PANADOL EXTRA", "Panadol Extra"]);
   });
 
   describe("figures derived from batches", () => {

@@ -101,7 +101,9 @@ describe.each(ENGINES)("store context (%s engine)", (engine) => {
     storeUser();
     renderStore();
     await waitFor(() => expect(probe()).toMatch(/^store-1\|/));
+    window.localStorage.setItem(STORAGE_KEYS.suggestions, '{"store":{}}');
     await act(() => context!.switchStore("store-2"));
+    expect(window.localStorage.getItem(STORAGE_KEYS.suggestions)).toBeNull();
     await waitFor(() => expect(probe()).toBe("store-2|Registration No.|PARACETAMOL TABLETS"));
     expect(window.localStorage.getItem(STORAGE_KEYS.activeStoreId)).toBe("store-2");
     await waitFor(() => expect(context?.isSwitchingStore).toBe(false));

@@ -9,6 +9,7 @@
 import { useQuery } from "@tanstack/react-query";
 import { createContext, useCallback, useContext, useEffect, useMemo, useState, type ReactNode } from "react";
 import { toast } from "sonner";
+import { clearCachedSuggestions } from "@/catalog/suggestions/cached-suggestions";
 import { getActiveStoreId, setActiveStoreId } from "@/data/db";
 import { update, type RecordValues } from "@/data/writes";
 import { setTrackedTags } from "@/foundation/crash-log";
@@ -153,6 +154,8 @@ export function StoreProvider({ children }: { children: ReactNode }) {
     setChosenStoreId(storeId);
     setStoredActiveStoreId(storeId);
     setActiveStoreId(storeId);
+    // The cloud's suggestion lists were fetched for the store being left.
+    clearCachedSuggestions();
     setSwitchingStore(true);
     void (async () => {
       try {
