@@ -5,3 +5,4 @@ export * from "./loyalty";
 export * from "./loyalty-errors";
 export * from "./prescription-dispensing";
 export * from "./use-customer-queries";
+export * from "./loyalty-settings";

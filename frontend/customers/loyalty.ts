@@ -21,6 +21,21 @@ export type LoyaltyTier = {
   name: string;
   min_spend: number;
   points_multiplier: number;
+  /** JSON array of texts. */
+  benefits?: string | null;
+  color?: string | null;
+  sort_order?: number | null;
+};
+
+export type LoyaltyReward = {
+  id: string;
+  label: string;
+  points_cost: number;
+  discount_value: number;
+  description: string | null;
+  icon_key: string | null;
+  is_active: number;
+  sort_order: number | null;
 };
 
 export type LoyaltyLedgerRow = {
@@ -43,6 +58,16 @@ export async function getLoyaltyTiers(): Promise<LoyaltyTier[]> {
     store.params,
   );
   return rows.map((row) => ({ ...row, min_spend: Number(row.min_spend) || 0, points_multiplier: Number(row.points_multiplier) || 0 }));
+}
+
+/** The active store's live rewards, by sort order then cost. */
+export async function getLoyaltyRedemptionOptions(): Promise<LoyaltyReward[]> {
+  const store = activeStoreFilter("o");
+  const rows = await query<LoyaltyReward>(
+    `SELECT o.* FROM loyalty_redemption_options o WHERE o._deleted = 0${store.sql} ORDER BY o.sort_order ASC, o.points_cost ASC`,
+    store.params,
+  );
+  return rows.map((row) => ({ ...row, points_cost: Number(row.points_cost) || 0, discount_value: Number(row.discount_value) || 0 }));
 }
 
 export function getCustomerLoyaltyPoints(customerId: string, tx?: Tx): Promise<{ id: string; loyalty_points: number }[]> {
@@ -161,4 +186,62 @@ export async function applySaleLoyalty(
   if (expiring > 0) await entry(-expiring, "expired");
   if (earnedPoints > 0) await entry(earnedPoints, "earned");
   if (reward) await entry(-cost, "redeemed");
+}
+
+type ReturnedSale = {
+  customer_id: string | null;
+  subtotal: number | null;
+  points_earned: number | null;
+  points_redeemed: number | null;
+};
+
+/**
+ * A return's points step, run inside the return's transaction `tx` after its `return_items` rows are
+ * written. Works on the sale's cumulative returned share, so that several part returns together take
+ * back exactly what the sale earned and give back exactly what it redeemed: this return moves
+ * floor(points x cumulative share) less what the sale's earlier returns already moved, and the
+ * whole remainder once nothing is left to return. Returned services do not count.
+ */
+export async function reverseReturnLoyalty(
+  saleId: string,
+  returnId: string,
+  options: { fullyReturned: boolean; correlationId?: string | null },
+  tx: Tx,
+): Promise<void> {
+  const [sale] = await tx.query<ReturnedSale>(
+    "SELECT customer_id, subtotal, points_earned, points_redeemed FROM sales WHERE id = ?",
+    [saleId],
+  );
+  if (!sale?.customer_id) return;
+  const [moved] = await tx.query<{ value: number | null; taken: number | null; given: number | null }>(
+    `SELECT
+       (SELECT SUM(ri.unit_price * ri.quantity) FROM return_items ri JOIN returns r ON r.id = ri.return_id
+         WHERE r.sale_id = ? AND (r._deleted = 0 OR r._deleted IS NULL) AND ri._deleted = 0) AS value,
+       (SELECT -SUM(lt.points) FROM loyalty_transactions lt JOIN returns r ON r.id = lt.transaction_id
+         WHERE r.sale_id = ? AND r.id <> ? AND lt.type = 'earned' AND lt.points < 0 AND lt._deleted = 0) AS taken,
+       (SELECT SUM(lt.points) FROM loyalty_transactions lt JOIN returns r ON r.id = lt.transaction_id
+         WHERE r.sale_id = ? AND r.id <> ? AND lt.type = 'redeemed' AND lt.points > 0 AND lt._deleted = 0) AS given`,
+    [saleId, saleId, returnId, saleId, returnId],
+  );
+  const subtotal = Number(sale.subtotal) || 0;
+  const share = subtotal > 0 ? Math.min(1, (Number(moved?.value) || 0) / subtotal) : 0;
+  const due = (points: number | null, already: number | null) => {
+    const total = Math.max(0, Number(points) || 0);
+    const before = Number(already) || 0;
+    const target = options.fullyReturned ? total : Math.floor(total * share);
+    return Math.max(0, Math.min(target, total) - before);
+  };
+  const takenBack = due(sale.points_earned, moved?.taken ?? 0);
+  const givenBack = due(sale.points_redeemed, moved?.given ?? 0);
+  if (takenBack <= 0 && givenBack <= 0) return;
+
+  const [points] = await getCustomerLoyaltyPoints(sale.customer_id, tx);
+  const balance = Number(points?.loyalty_points ?? 0) || 0;
+  const writeOptions = { correlationId: options.correlationId ?? returnId, tx };
+  await update("customers", sale.customer_id, { loyalty_points: Math.max(0, balance + givenBack - takenBack) }, writeOptions);
+  const now = new Date().toISOString();
+  const entry = (points: number, type: string) =>
+    insert("loyalty_transactions", { customer_id: sale.customer_id, points, type, transaction_id: returnId, created_at: now }, writeOptions);
+  if (takenBack > 0) await entry(-takenBack, "earned");
+  if (givenBack > 0) await entry(givenBack, "redeemed");
 }

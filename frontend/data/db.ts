@@ -27,6 +27,7 @@ import { diagnoseLegacySchemaWith, type LegacySchemaDiagnosis } from "./migratio
 export { isDesktopHost } from "@/foundation/host/bridge";
 export { GuardedWrite, TRANSACTION_ENDED_MESSAGE, type ConflictClause, type SqlRunner, type Tx } from "./transaction";
 export { generateId, generateShortId } from "./ids";
+export { repeatableId } from "./repeatable-id";
 export { STORE_SCOPED_TABLES, isStoreScopedTable } from "./store-scoped-tables";
 export { SCHEMA_SQL, SCHEMA_TABLES, type TableName } from "./schema";
 export {

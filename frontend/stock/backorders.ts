@@ -2,7 +2,7 @@
  * Owed stock in the database: settling it when a delivery comes in, re-costing the sale lines it
  * paid for, and the reads of what is still owed.
  */
-import { getActiveStoreId, query, sqlFor, withTransaction, type SqlParam, type Tx } from "@/data/db";
+import { getActiveStoreId, query, repeatableId, sqlFor, withTransaction, type SqlParam, type Tx } from "@/data/db";
 import { assertWritable, insert, update } from "@/data/writes";
 import { logCrash } from "@/foundation/crash-log";
 import { roundMoney } from "@/foundation/money";
@@ -24,7 +24,6 @@ import {
   type OwedMovement,
   type SaleStockOwedStatus,
 } from "./owed";
-import { receiptRecordId } from "./receipt-record-id";
 
 const OWED_TYPES = [BACKORDER_REFERENCE_TYPE, BACKORDER_SETTLEMENT_REFERENCE_TYPE] as const;
 
@@ -161,7 +160,7 @@ export function settleBackordersOnReceipt(receipt: BackorderReceipt, tx?: Tx): P
       const units = Math.min(open.units, remaining);
       remaining = roundUnits(remaining - units);
       await insert("stock_movements", {
-        id: receiptRecordId("po_receipt_backorder_settlement", receipt.poItemId, receipt.alreadyReceived, open.saleId),
+        id: repeatableId("po_receipt_backorder_settlement", receipt.poItemId, receipt.alreadyReceived, open.saleId),
         stock_batch_id: receipt.batchId,
         product_id: receipt.productId,
         movement_type: MOVEMENT_TYPES.adjustment,

@@ -16,7 +16,8 @@ export * from "./backorders";
 export { useOutstandingBackorders } from "./use-outstanding-backorders";
 export { deriveSaleStockOwedStatus, type SaleStockOwedStatus } from "./owed";
 export * from "./return-disposition";
-export { receiptRecordId } from "./receipt-record-id";
+/** Repeatable ids of the rows a received delivery writes. */
+export { repeatableId as receiptRecordId } from "@/data/db";
 
 /**
  * Connects the record writes to the batch recompute, so that every movement they write or withdraw

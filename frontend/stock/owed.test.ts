@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { deriveSaleStockOwedStatus, extraSettlementCost, groupOwedMovements, openUnits } from "./owed";
-import { receiptRecordId } from "./receipt-record-id";
+import { repeatableId as receiptRecordId } from "@/data/db";
 
 describe("deriveSaleStockOwedStatus", () => {
   it.each([

@@ -1,7 +1,7 @@
 /**
- * Repeatable record ids for rows written by receiving a delivery: the same parts always give the
- * same UUID-shaped id, so a receipt replayed on another till or after a retry writes the same rows
- * instead of doubling them.
+ * Repeatable record ids: the same parts always give the same UUID-shaped id, so rows that two tills
+ * (or a retry) write for the same thing, such as a received delivery or a store's default loyalty
+ * tiers, merge on sync instead of doubling.
  */
 
 function fnv1a(text: string): number {
@@ -13,7 +13,7 @@ function fnv1a(text: string): number {
   return hash >>> 0;
 }
 
-export function receiptRecordId(...parts: ReadonlyArray<string | number>): string {
+export function repeatableId(...parts: ReadonlyArray<string | number>): string {
   const joined = parts.map(String).join("\u0000");
   let h = "";
   for (let i = 0; i < 4; i++) h += fnv1a(`${i}\u0000${joined}`).toString(16).padStart(8, "0");
