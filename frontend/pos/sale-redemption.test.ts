@@ -26,7 +26,7 @@ describe.each(ENGINES)("redeeming a reward in a sale on the %s engine", (engine)
     expect(Number(row.p)).toBe(4);
   });
 
-  it.each<[number, number, typeof Error, string]>([
+  it.each<[number, number, new (message: string) => Error, string]>([
     [50, 450, LoyaltyRedemptionBelowMinimumError, "Rewards must cost at least 100 points to redeem"],
     [0, 450, LoyaltyRedemptionBelowMinimumError, "This reward has no points cost to redeem"],
     [500, 450, InsufficientLoyaltyPointsError, "Customer only has 450 unexpired points — this reward costs 500"],
