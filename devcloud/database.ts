@@ -1,6 +1,7 @@
 // The stand-in's storage: one SQLite database, in memory for tests or a file that survives a
 // restart for development.
 import Database from "better-sqlite3";
+import { SYNC_PUSH_SCHEMA } from "./routes/sync-push";
 
 export type CloudDatabase = Database.Database;
 
@@ -111,5 +112,6 @@ export function openCloudDatabase(file: string): CloudDatabase {
   db.pragma("foreign_keys = ON");
   db.exec(SCHEMA);
   addMissingColumns(db);
+  db.exec(SYNC_PUSH_SCHEMA);
   return db;
 }

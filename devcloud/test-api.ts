@@ -18,6 +18,7 @@ import type { Clock } from "./clock";
 import type { CloudDatabase } from "./database";
 import type { FaultSpec, FaultSwitches } from "./faults";
 import { RELINK_CODE_LIFETIME_MS, newRelinkCode } from "./routes/sessions";
+import { syncPushTestApi, type PushRefusal, type RecordedPush, type StoredRecord } from "./routes/sync-push";
 import { HttpError, type UserRow } from "./routing";
 import type { LoggedRequest } from "./server";
 
@@ -177,6 +178,30 @@ export class TestApi {
     this.clock.useReal();
   }
 
+  /** Push items matching the rule are refused with its reason. */
+  refusePushItems(rule: PushRefusal): void {
+    syncPushTestApi.refusePushItems(this.db, rule);
+  }
+
+  /** An operator command the device receives with its next push answer. */
+  queueSyncCommand(deviceId: string, command: unknown): void {
+    syncPushTestApi.queueSyncCommand(this.db, deviceId, command);
+  }
+
+  /** Every push the stand-in answered: headers, body (figures and command results included) and answer. */
+  pushes(): RecordedPush[] {
+    return syncPushTestApi.pushes(this.db);
+  }
+
+  /** The store's pushed records (of one table when given), oldest first. */
+  syncRecords(storeId: string, table?: string): StoredRecord[] {
+    return syncPushTestApi.syncRecords(this.db, storeId, table);
+  }
+
+  clearPushSwitches(): void {
+    syncPushTestApi.clearPushSwitches(this.db);
+  }
+
   /** A fresh id, for tests that need one the stand-in will accept. */
   newId(): string {
     return randomUUID();
@@ -222,4 +247,9 @@ const CONTROL_NAMES = new Set([
   "advanceClock",
   "useRealClock",
   "newId",
+  "refusePushItems",
+  "queueSyncCommand",
+  "pushes",
+  "syncRecords",
+  "clearPushSwitches",
 ]);

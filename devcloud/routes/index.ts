@@ -5,5 +5,6 @@ import { dashboardRoutes } from "./dashboard";
 import { serviceRoutes } from "./service";
 import { sessionRoutes } from "./sessions";
 import { storeRoutes } from "./stores";
+import { syncPushRoutes } from "./sync-push";
 
-export const ROUTES: readonly Route[] = [...accountRoutes, ...sessionRoutes, ...storeRoutes, ...dashboardRoutes, ...serviceRoutes];
+export const ROUTES: readonly Route[] = [...accountRoutes, ...sessionRoutes, ...storeRoutes, ...dashboardRoutes, ...serviceRoutes, ...syncPushRoutes];

@@ -1,8 +1,10 @@
 /**
  * The single entry of a sync run, which every caller (store context, sign-in catch-up, setup,
- * schedule) goes through. Push and pull are not on this till yet, so every run reports that it
+ * schedule) goes through. The run is not wired to the push and pull yet, so every run reports that it
  * did not happen and no run is ever in progress; callers treat it as any failed run.
  */
+import { getActiveStoreId } from "../data/db";
+import { getStoredActiveStoreId } from "../foundation/storage/named-keys";
 
 export interface SyncResult {
   success: boolean;
@@ -20,4 +22,21 @@ export function isSyncing(): boolean {
 
 export async function sync(): Promise<SyncResult> {
   return { success: false, pushed: 0, pulled: 0, error: SYNC_UNAVAILABLE_ERROR };
+}
+
+/** The identity of one sync run: its id goes out as `X-Sync-Run-Id`, its store as `X-Store-Id`. */
+export interface SyncRun {
+  id: string;
+  storeId: string | null;
+}
+
+function newRunId(): string {
+  if (typeof crypto !== "undefined" && typeof crypto.randomUUID === "function") return crypto.randomUUID();
+  return `${Date.now()}-${Math.random().toString(36).slice(2, 10)}`;
+}
+
+/** The given run, or a new one for the active store (else the stored one). */
+export function resolveSyncRun(run?: SyncRun): SyncRun {
+  if (run) return run;
+  return { id: newRunId(), storeId: getActiveStoreId() ?? getStoredActiveStoreId() ?? null };
 }

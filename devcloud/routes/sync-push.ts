@@ -1,0 +1,361 @@
+// The push endpoint: the tills' queued changes land in per-account, per-store record copies.
+// INSERT upserts, UPDATE checks `_version`, DELETE leaves a tombstone a late INSERT cannot undo.
+// Categories and suppliers of the same name within a store are one record (answered in `id_map`).
+// A re-sent item (same device and queue id) is accepted again without being applied twice, so a
+// lost answer costs nothing. Test switches refuse chosen items and queue operator commands.
+import type { CloudDatabase } from "../database";
+import { refuse, type Route, type RouteContext } from "../routing";
+
+export const SYNC_PUSH_SCHEMA = `
+CREATE TABLE IF NOT EXISTS sync_records (
+  account_id TEXT NOT NULL,
+  store_id TEXT NOT NULL,
+  table_name TEXT NOT NULL,
+  record_id TEXT NOT NULL,
+  data TEXT NOT NULL,
+  version INTEGER NOT NULL,
+  deleted INTEGER NOT NULL DEFAULT 0,
+  updated_at TEXT NOT NULL,
+  name_key TEXT,
+  PRIMARY KEY (account_id, store_id, table_name, record_id)
+);
+CREATE TABLE IF NOT EXISTS sync_record_writers (
+  account_id TEXT NOT NULL,
+  store_id TEXT NOT NULL,
+  table_name TEXT NOT NULL,
+  record_id TEXT NOT NULL,
+  version INTEGER NOT NULL,
+  device_id TEXT,
+  PRIMARY KEY (account_id, store_id, table_name, record_id, version)
+);
+CREATE TABLE IF NOT EXISTS sync_accepted_items (
+  account_id TEXT NOT NULL,
+  device_id TEXT NOT NULL,
+  queue_id TEXT NOT NULL,
+  mapped_to TEXT,
+  PRIMARY KEY (account_id, device_id, queue_id)
+);
+CREATE TABLE IF NOT EXISTS sync_push_refusals (
+  id INTEGER PRIMARY KEY,
+  table_name TEXT,
+  record_id TEXT,
+  operation TEXT,
+  reason TEXT NOT NULL,
+  remaining INTEGER
+);
+CREATE TABLE IF NOT EXISTS sync_device_commands (
+  id INTEGER PRIMARY KEY,
+  device_id TEXT NOT NULL,
+  command TEXT NOT NULL
+);
+CREATE TABLE IF NOT EXISTS sync_pushes (
+  id INTEGER PRIMARY KEY,
+  device_id TEXT,
+  store_id TEXT,
+  run_id TEXT,
+  manual INTEGER NOT NULL,
+  setup INTEGER NOT NULL,
+  body TEXT NOT NULL,
+  answer TEXT NOT NULL
+);
+CREATE TABLE IF NOT EXISTS sync_stamp (
+  id INTEGER PRIMARY KEY CHECK (id = 1),
+  last_ms INTEGER NOT NULL
+);
+`;
+
+/** Tables whose rows are one thing when their names match within a store. */
+const NAME_MERGED_TABLES = new Set(["categories", "suppliers"]);
+/** A stock batch UPDATE with only these keys is a quantity correction: no version check. */
+const QUANTITY_ONLY_BATCH_KEYS = new Set(["id", "quantity", "updated_at", "_version", "_synced"]);
+
+type Json = Record<string, unknown>;
+
+interface RecordRow {
+  data: string;
+  version: number;
+  deleted: number;
+}
+
+interface PushItem {
+  id: unknown;
+  table_name: unknown;
+  record_id: unknown;
+  operation: unknown;
+  payload: unknown;
+}
+
+interface Failure {
+  id: unknown;
+  table_name: string;
+  record_id: string;
+  reason: string;
+}
+
+interface Answer {
+  success: true;
+  failed: Failure[];
+  id_map: Record<string, Record<string, string>>;
+  versions: Record<string, Record<string, number>>;
+  purged_ids: Record<string, string[]>;
+  sync_commands: unknown[];
+  message: string;
+}
+
+/** A refusal switch: items matching every given field are refused with `reason` (`count` times, else always). */
+export interface PushRefusal {
+  table_name?: string;
+  record_id?: string;
+  operation?: string;
+  reason: string;
+  count?: number;
+}
+
+export interface RecordedPush {
+  deviceId: string | null;
+  storeId: string | null;
+  runId: string | null;
+  manual: boolean;
+  setup: boolean;
+  body: Json;
+  answer: Answer;
+}
+
+export interface StoredRecord {
+  table_name: string;
+  record_id: string;
+  data: Json;
+  version: number;
+  deleted: boolean;
+  updated_at: string;
+}
+
+function nameKey(table: string, storeId: string, data: Json): string | null {
+  if (!NAME_MERGED_TABLES.has(table) || typeof data.name !== "string") return null;
+  return `${storeId}|${data.name.trim().toLowerCase()}`;
+}
+
+/** A stamp strictly later than every earlier one, so pulls by `updated_at` never miss a write. */
+function nextStamp(ctx: RouteContext): string {
+  const last = (ctx.db.prepare("SELECT last_ms FROM sync_stamp WHERE id = 1").pluck().get() as number | undefined) ?? 0;
+  const ms = Math.max(ctx.clock.now(), last + 1);
+  ctx.db.prepare("INSERT INTO sync_stamp (id, last_ms) VALUES (1, ?) ON CONFLICT(id) DO UPDATE SET last_ms = excluded.last_ms").run(ms);
+  return new Date(ms).toISOString();
+}
+
+function takeRefusal(db: CloudDatabase, table: string, recordId: string, operation: string): string | null {
+  const rule = db
+    .prepare(
+      `SELECT id, reason, remaining FROM sync_push_refusals
+       WHERE (table_name IS NULL OR table_name = ?) AND (record_id IS NULL OR record_id = ?) AND (operation IS NULL OR operation = ?)
+         AND (remaining IS NULL OR remaining > 0)
+       ORDER BY id LIMIT 1`,
+    )
+    .get(table, recordId, operation) as { id: number; reason: string; remaining: number | null } | undefined;
+  if (!rule) return null;
+  if (rule.remaining !== null) db.prepare("UPDATE sync_push_refusals SET remaining = remaining - 1 WHERE id = ?").run(rule.id);
+  return rule.reason;
+}
+
+class PushApplier {
+  readonly answer: Answer = { success: true, failed: [], id_map: {}, versions: {}, purged_ids: {}, sync_commands: [], message: "" };
+
+  constructor(
+    private readonly ctx: RouteContext,
+    private readonly accountId: string,
+    private readonly storeId: string,
+    private readonly deviceId: string | null,
+  ) {}
+
+  private read(table: string, recordId: string): RecordRow | undefined {
+    return this.ctx.db
+      .prepare("SELECT data, version, deleted FROM sync_records WHERE account_id = ? AND store_id = ? AND table_name = ? AND record_id = ?")
+      .get(this.accountId, this.storeId, table, recordId) as RecordRow | undefined;
+  }
+
+  private write(table: string, recordId: string, data: Json, version: number, deleted: boolean): void {
+    const stamp = nextStamp(this.ctx);
+    const stored = { ...data, id: recordId, updated_at: stamp };
+    this.ctx.db
+      .prepare(
+        `INSERT INTO sync_records (account_id, store_id, table_name, record_id, data, version, deleted, updated_at, name_key)
+         VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)
+         ON CONFLICT(account_id, store_id, table_name, record_id) DO UPDATE SET
+           data = excluded.data, version = excluded.version, deleted = excluded.deleted, updated_at = excluded.updated_at, name_key = excluded.name_key`,
+      )
+      .run(this.accountId, this.storeId, table, recordId, JSON.stringify(stored), version, deleted ? 1 : 0, stamp, deleted ? null : nameKey(table, this.storeId, stored));
+    this.ctx.db
+      .prepare("INSERT OR REPLACE INTO sync_record_writers (account_id, store_id, table_name, record_id, version, device_id) VALUES (?, ?, ?, ?, ?, ?)")
+      .run(this.accountId, this.storeId, table, recordId, version, this.deviceId);
+    (this.answer.versions[table] ??= {})[recordId] = version;
+  }
+
+  /** True when every version after `sent` up to `current` was written by this device. */
+  private behindOnlyByOwnWrites(table: string, recordId: string, sent: number, current: number): boolean {
+    if (this.deviceId === null) return false;
+    const others = this.ctx.db
+      .prepare(
+        `SELECT COUNT(*) FROM sync_record_writers WHERE account_id = ? AND store_id = ? AND table_name = ? AND record_id = ?
+         AND version > ? AND version <= ? AND (device_id IS NULL OR device_id <> ?)`,
+      )
+      .pluck()
+      .get(this.accountId, this.storeId, table, recordId, sent, current, this.deviceId) as number;
+    return others === 0;
+  }
+
+  private mergedByName(table: string, recordId: string, data: Json): string | null {
+    const key = nameKey(table, this.storeId, data);
+    if (key === null) return null;
+    const existing = this.ctx.db
+      .prepare(
+        "SELECT record_id FROM sync_records WHERE account_id = ? AND store_id = ? AND table_name = ? AND name_key = ? AND deleted = 0 AND record_id <> ? ORDER BY rowid LIMIT 1",
+      )
+      .pluck()
+      .get(this.accountId, this.storeId, table, key, recordId) as string | undefined;
+    return existing ?? null;
+  }
+
+  /** Applies one item; answers the reason of a refusal, or the server id it merged into, or null. */
+  private apply(table: string, recordId: string, operation: string, payload: Json): { reason: string } | { mappedTo: string | null } {
+    const current = this.read(table, recordId);
+    if (operation === "DELETE") {
+      this.write(table, recordId, current ? (JSON.parse(current.data) as Json) : {}, (current?.version ?? 0) + 1, true);
+      (this.answer.purged_ids[table] ??= []).push(recordId);
+      return { mappedTo: null };
+    }
+    if (operation === "INSERT") {
+      if (current?.deleted) return { mappedTo: null };
+      const mappedTo = current ? null : this.mergedByName(table, recordId, payload);
+      if (mappedTo !== null) return { mappedTo };
+      const base = current ? (JSON.parse(current.data) as Json) : {};
+      this.write(table, recordId, { ...base, ...payload }, (current?.version ?? 0) + 1, false);
+      return { mappedTo: null };
+    }
+    if (operation !== "UPDATE") return { reason: "unsupported_operation" };
+    if (!current) return { reason: "other" };
+    if (current.deleted) return { mappedTo: null };
+    const quantityOnly = table === "stock_batches" && Object.keys(payload).every((key) => QUANTITY_ONLY_BATCH_KEYS.has(key));
+    const sent = Number(payload._version);
+    if (!quantityOnly && sent !== current.version) {
+      const ownWrites = Number.isFinite(sent) && sent < current.version && this.behindOnlyByOwnWrites(table, recordId, sent, current.version);
+      if (!ownWrites) return { reason: "version_conflict" };
+    }
+    this.write(table, recordId, { ...(JSON.parse(current.data) as Json), ...payload }, current.version + 1, false);
+    return { mappedTo: null };
+  }
+
+  handle(item: PushItem): void {
+    const table = String(item.table_name ?? "");
+    const recordId = String(item.record_id ?? "");
+    const operation = String(item.operation ?? "");
+    const queueId = String(item.id ?? "");
+    const fail = (reason: string): void => void this.answer.failed.push({ id: item.id, table_name: table, record_id: recordId, reason });
+    if (!table || !recordId) return fail("other");
+    const reason = takeRefusal(this.ctx.db, table, recordId, operation);
+    if (reason !== null) return fail(reason);
+    const seen = this.deviceId
+      ? (this.ctx.db
+          .prepare("SELECT mapped_to FROM sync_accepted_items WHERE account_id = ? AND device_id = ? AND queue_id = ?")
+          .get(this.accountId, this.deviceId, queueId) as { mapped_to: string | null } | undefined)
+      : undefined;
+    let mappedTo: string | null;
+    if (seen) {
+      mappedTo = seen.mapped_to;
+    } else {
+      const payload = item.payload !== null && typeof item.payload === "object" && !Array.isArray(item.payload) ? (item.payload as Json) : {};
+      const outcome = this.apply(table, recordId, operation, payload);
+      if ("reason" in outcome) return fail(outcome.reason);
+      mappedTo = outcome.mappedTo;
+      if (this.deviceId) {
+        this.ctx.db
+          .prepare("INSERT INTO sync_accepted_items (account_id, device_id, queue_id, mapped_to) VALUES (?, ?, ?, ?)")
+          .run(this.accountId, this.deviceId, queueId, mappedTo);
+      }
+    }
+    if (mappedTo !== null) (this.answer.id_map[table] ??= {})[recordId] = mappedTo;
+  }
+}
+
+function headerText(value: string | string[] | undefined): string | null {
+  const text = Array.isArray(value) ? value[0] : value;
+  return text ? text : null;
+}
+
+function pushHandler(ctx: RouteContext): Answer {
+  const { user } = ctx.caller;
+  const storeId = headerText(ctx.headers["x-store-id"]);
+  const deviceId = headerText(ctx.headers["x-device-id"]);
+  if (storeId === null) throw refuse(422, "A store is required.");
+  const owned = ctx.db.prepare("SELECT 1 FROM stores WHERE id = ? AND account_id = ?").get(storeId, user.account_id);
+  if (!owned) throw refuse(403, "This store is not part of your account.");
+  const changes = Array.isArray(ctx.body.changes) ? (ctx.body.changes as PushItem[]) : null;
+  if (changes === null) throw refuse(422, "The changes field is required.");
+  const applier = new PushApplier(ctx, user.account_id, storeId, deviceId);
+  for (const item of changes) applier.handle(item ?? ({} as PushItem));
+  const answer = applier.answer;
+  if (deviceId) {
+    const commands = ctx.db.prepare("SELECT id, command FROM sync_device_commands WHERE device_id = ? ORDER BY id").all(deviceId) as { id: number; command: string }[];
+    answer.sync_commands = commands.map((row) => JSON.parse(row.command) as unknown);
+    ctx.db.prepare("DELETE FROM sync_device_commands WHERE device_id = ?").run(deviceId);
+  }
+  answer.message = `${changes.length - answer.failed.length} of ${changes.length} changes accepted`;
+  ctx.db
+    .prepare("INSERT INTO sync_pushes (device_id, store_id, run_id, manual, setup, body, answer) VALUES (?, ?, ?, ?, ?, ?, ?)")
+    .run(
+      deviceId,
+      storeId,
+      headerText(ctx.headers["x-sync-run-id"]),
+      ctx.query.get("manual") === "1" ? 1 : 0,
+      ctx.query.get("setup") === "1" ? 1 : 0,
+      JSON.stringify(ctx.body),
+      JSON.stringify(answer),
+    );
+  return answer;
+}
+
+export const syncPushRoutes: Route[] = [{ method: "POST", path: "/app/sync/push", auth: true, handler: pushHandler }];
+
+/** The test switches and records of the push, used by the test API. */
+export const syncPushTestApi = {
+  refusePushItems(db: CloudDatabase, rule: PushRefusal): void {
+    db.prepare("INSERT INTO sync_push_refusals (table_name, record_id, operation, reason, remaining) VALUES (?, ?, ?, ?, ?)").run(
+      rule.table_name ?? null,
+      rule.record_id ?? null,
+      rule.operation ?? null,
+      rule.reason,
+      rule.count ?? null,
+    );
+  },
+  queueSyncCommand(db: CloudDatabase, deviceId: string, command: unknown): void {
+    db.prepare("INSERT INTO sync_device_commands (device_id, command) VALUES (?, ?)").run(deviceId, JSON.stringify(command));
+  },
+  pushes(db: CloudDatabase): RecordedPush[] {
+    const rows = db.prepare("SELECT * FROM sync_pushes ORDER BY id").all() as {
+      device_id: string | null;
+      store_id: string | null;
+      run_id: string | null;
+      manual: number;
+      setup: number;
+      body: string;
+      answer: string;
+    }[];
+    return rows.map((row) => ({
+      deviceId: row.device_id,
+      storeId: row.store_id,
+      runId: row.run_id,
+      manual: row.manual === 1,
+      setup: row.setup === 1,
+      body: JSON.parse(row.body) as Json,
+      answer: JSON.parse(row.answer) as Answer,
+    }));
+  },
+  syncRecords(db: CloudDatabase, storeId: string, table?: string): StoredRecord[] {
+    const rows = db
+      .prepare("SELECT table_name, record_id, data, version, deleted, updated_at FROM sync_records WHERE store_id = ? AND (? IS NULL OR table_name = ?) ORDER BY rowid")
+      .all(storeId, table ?? null, table ?? null) as { table_name: string; record_id: string; data: string; version: number; deleted: number; updated_at: string }[];
+    return rows.map((row) => ({ ...row, data: JSON.parse(row.data) as Json, deleted: row.deleted === 1 }));
+  },
+  clearPushSwitches(db: CloudDatabase): void {
+    db.exec("DELETE FROM sync_push_refusals; DELETE FROM sync_device_commands;");
+  },
+};
