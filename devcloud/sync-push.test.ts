@@ -226,7 +226,7 @@ describe.each(ENGINES)("push on the %s engine", (engine) => {
     await execute("INSERT INTO customers (id, first_name, store_id, _deleted) VALUES ('gone', 'A', ?, 1), ('live', 'B', ?, 0)", [owner.store.id, owner.store.id]);
     await queued("customers", "gone", "DELETE", { id: "gone" });
     await queued("customers", "live", "DELETE", { id: "live" });
-    await pushChanges();
+    expect(await pushChanges()).toEqual({ pushed: 2, failedBatches: 0 });
     expect(await query("SELECT id FROM customers")).toEqual([{ id: "live" }]);
     expect(cloud().test.syncRecords(owner.store.id, "customers").map((record) => [record.record_id, record.deleted])).toEqual([
       ["gone", true],

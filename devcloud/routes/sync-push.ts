@@ -1,8 +1,9 @@
 // The push endpoint: the tills' queued changes land in per-account, per-store record copies.
 // INSERT upserts, UPDATE checks `_version`, DELETE leaves a tombstone a late INSERT cannot undo.
 // Categories and suppliers of the same name within a store are one record (answered in `id_map`).
-// A re-sent item (same device and queue id) is accepted again without being applied twice, so a
-// lost answer costs nothing. Test switches refuse chosen items and queue operator commands.
+// A re-sent item (same device, queue id and content) is accepted again without being applied
+// twice, so a lost answer costs nothing. Test switches refuse chosen items and queue operator commands.
+import { createHash } from "node:crypto";
 import type { CloudDatabase } from "../database";
 import { refuse, type Route, type RouteContext } from "../routing";
 
@@ -32,8 +33,9 @@ CREATE TABLE IF NOT EXISTS sync_accepted_items (
   account_id TEXT NOT NULL,
   device_id TEXT NOT NULL,
   queue_id TEXT NOT NULL,
+  item_hash TEXT NOT NULL,
   mapped_to TEXT,
-  PRIMARY KEY (account_id, device_id, queue_id)
+  PRIMARY KEY (account_id, device_id, queue_id, item_hash)
 );
 CREATE TABLE IF NOT EXISTS sync_push_refusals (
   id INTEGER PRIMARY KEY,
@@ -249,14 +251,17 @@ class PushApplier {
     const recordId = String(item.record_id ?? "");
     const operation = String(item.operation ?? "");
     const queueId = String(item.id ?? "");
+    // A device's queue ids start again after its database is rebuilt, so a re-sent item is one
+    // with the same id and the same content.
+    const itemHash = createHash("sha256").update(JSON.stringify([table, recordId, operation, item.payload ?? null])).digest("hex");
     const fail = (reason: string): void => void this.answer.failed.push({ id: item.id, table_name: table, record_id: recordId, reason });
     if (!table || !recordId) return fail("other");
     const reason = takeRefusal(this.ctx.db, table, recordId, operation);
     if (reason !== null) return fail(reason);
     const seen = this.deviceId
       ? (this.ctx.db
-          .prepare("SELECT mapped_to FROM sync_accepted_items WHERE account_id = ? AND device_id = ? AND queue_id = ?")
-          .get(this.accountId, this.deviceId, queueId) as { mapped_to: string | null } | undefined)
+          .prepare("SELECT mapped_to FROM sync_accepted_items WHERE account_id = ? AND device_id = ? AND queue_id = ? AND item_hash = ?")
+          .get(this.accountId, this.deviceId, queueId, itemHash) as { mapped_to: string | null } | undefined)
       : undefined;
     let mappedTo: string | null;
     if (seen) {
@@ -268,8 +273,8 @@ class PushApplier {
       mappedTo = outcome.mappedTo;
       if (this.deviceId) {
         this.ctx.db
-          .prepare("INSERT INTO sync_accepted_items (account_id, device_id, queue_id, mapped_to) VALUES (?, ?, ?, ?)")
-          .run(this.accountId, this.deviceId, queueId, mappedTo);
+          .prepare("INSERT INTO sync_accepted_items (account_id, device_id, queue_id, item_hash, mapped_to) VALUES (?, ?, ?, ?, ?)")
+          .run(this.accountId, this.deviceId, queueId, itemHash, mappedTo);
       }
     }
     if (mappedTo !== null) (this.answer.id_map[table] ??= {})[recordId] = mappedTo;
