@@ -49,8 +49,8 @@ export const CUSTOMER_NOT_FOUND_MESSAGE = "Customer not found";
 /** A payment may round the balance up by at most this much; a smaller remainder is written as 0. */
 const SETTLE_TOLERANCE = 0.01;
 
-export function overpaymentMessage(balance: number): string {
-  return `Payment cannot exceed the outstanding balance of ${formatCurrency(balance)}.`;
+export function overpaymentMessage(balance: number, currency?: string | null): string {
+  return `Payment cannot exceed the outstanding balance of ${formatCurrency(balance, currency)}.`;
 }
 
 /** The balance left after a payment: a remainder of a cent or less is cleared. */
