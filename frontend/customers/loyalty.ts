@@ -178,14 +178,26 @@ export async function applySaleLoyalty(
     }
   }
 
-  const options = { correlationId, tx };
-  await update("customers", customer.id, { loyalty_points: Math.max(0, unexpired + earnedPoints - cost) }, options);
-  const now = new Date().toISOString();
-  const entry = (points: number, type: string) =>
-    insert("loyalty_transactions", { customer_id: customer.id, points, type, transaction_id: saleId, created_at: now }, options);
+  const entry = await setPointsBalance(customer.id, unexpired + earnedPoints - cost, saleId, { correlationId, tx });
   if (expiring > 0) await entry(-expiring, "expired");
   if (earnedPoints > 0) await entry(earnedPoints, "earned");
   if (reward) await entry(-cost, "redeemed");
+}
+
+/**
+ * Writes the customer's new points balance, never below 0, and answers the writer of the ledger
+ * rows that explain it, all tagged with `transactionId` (a sale's or a return's) and one time.
+ */
+async function setPointsBalance(
+  customerId: string,
+  balance: number,
+  transactionId: string,
+  options: { correlationId: string; tx?: Tx },
+): Promise<(points: number, type: string) => Promise<string>> {
+  await update("customers", customerId, { loyalty_points: Math.max(0, balance) }, options);
+  const now = new Date().toISOString();
+  return (points, type) =>
+    insert("loyalty_transactions", { customer_id: customerId, points, type, transaction_id: transactionId, created_at: now }, options);
 }
 
 type ReturnedSale = {
@@ -237,11 +249,10 @@ export async function reverseReturnLoyalty(
 
   const [points] = await getCustomerLoyaltyPoints(sale.customer_id, tx);
   const balance = Number(points?.loyalty_points ?? 0) || 0;
-  const writeOptions = { correlationId: options.correlationId ?? returnId, tx };
-  await update("customers", sale.customer_id, { loyalty_points: Math.max(0, balance + givenBack - takenBack) }, writeOptions);
-  const now = new Date().toISOString();
-  const entry = (points: number, type: string) =>
-    insert("loyalty_transactions", { customer_id: sale.customer_id, points, type, transaction_id: returnId, created_at: now }, writeOptions);
+  const entry = await setPointsBalance(sale.customer_id, balance + givenBack - takenBack, returnId, {
+    correlationId: options.correlationId ?? returnId,
+    tx,
+  });
   if (takenBack > 0) await entry(-takenBack, "earned");
   if (givenBack > 0) await entry(givenBack, "redeemed");
 }
