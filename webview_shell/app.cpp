@@ -154,6 +154,29 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
   g_signal_connect(session, "create-web-view", G_CALLBACK(automated_view), bridge);
 }
 
+// A polite stop (SIGTERM, SIGINT) ends the program the normal way, exit handlers included. The
+// handlers are in place from the start of a run: a stop that arrives while the services or the
+// window are still starting waits for the main loop instead of killing the process outright.
+class PoliteStop {
+ public:
+  explicit PoliteStop(AppImpl& app)
+      : on_term_(g_unix_signal_add(SIGTERM, stop, &app)), on_int_(g_unix_signal_add(SIGINT, stop, &app)) {}
+  ~PoliteStop() {
+    g_source_remove(on_term_);
+    g_source_remove(on_int_);
+  }
+  PoliteStop(const PoliteStop&) = delete;
+  PoliteStop& operator=(const PoliteStop&) = delete;
+
+ private:
+  static gboolean stop(gpointer data) {
+    static_cast<AppImpl*>(data)->exit(false);
+    return G_SOURCE_CONTINUE;
+  }
+  guint on_term_;
+  guint on_int_;
+};
+
 }  // namespace
 
 Builder& Builder::plugin(Service service) {
@@ -182,6 +205,7 @@ Result<int> Builder::run(const ::context::AppContext& context, const ShellOption
   if (!gtk_init_check(nullptr, nullptr)) return fail<int>("cannot open the display");
 
   AppImpl app(context, options.development);
+  PoliteStop polite_stop(app);
   std::vector<Service> services = builtin_services();
   for (Service& service : services_) services.push_back(std::move(service));
   services_.clear();
@@ -224,16 +248,7 @@ Result<int> Builder::run(const ::context::AppContext& context, const ShellOption
       return fail<int>("setup failed: " + done.error());
     }
   }
-  // A polite stop (SIGTERM, SIGINT) ends the program the normal way, exit handlers included.
-  auto stop = [](gpointer data) -> gboolean {
-    static_cast<AppImpl*>(data)->exit(false);
-    return G_SOURCE_CONTINUE;
-  };
-  const guint on_term = g_unix_signal_add(SIGTERM, stop, &app);
-  const guint on_int = g_unix_signal_add(SIGINT, stop, &app);
   gtk_main();
-  g_source_remove(on_term);
-  g_source_remove(on_int);
 
   // From here on nothing runs on the main loop: commands waiting for it fail, late answers are
   // dropped. The exit handlers then end the running statements and give the bus name back.
