@@ -39,7 +39,7 @@ describe("application frame in the browser", () => {
   }
 
   it("draws no title bar and starts the content at the top edge", async () => {
-    const page = await open("/dashboard");
+    const page = await open("/inspect");
     expect(await page.locator(".desktop-titlebar").count()).toBe(0);
     const box = await page.locator("[data-slot=page-skeleton]").boundingBox();
     expect(box?.y).toBe(0);
@@ -48,7 +48,7 @@ describe("application frame in the browser", () => {
   });
 
   it("shows the not-found page inside the frame after client navigation to an unknown path", async () => {
-    const page = await open("/dashboard");
+    const page = await open("/inspect");
     await page.evaluate(() => (window as unknown as { next: { router: { push(url: string): void } } }).next.router.push("/no/such/screen"));
     await page.getByText("This page could not be found.").waitFor();
     expect(await page.locator("h1").textContent()).toBe("404");
@@ -81,19 +81,24 @@ describe("application frame in the browser", () => {
     await page.close();
   });
 
-  it("renders a guarded page as nothing, without redirecting, while nobody is signed in", async () => {
-    const page = await open("/expenses");
-    await page.waitForLoadState("networkidle");
-    expect(await page.locator("[data-slot=page-skeleton]").count()).toBe(0);
+  it("renders a guarded page as nothing and leaves for the sign-in page while nobody is signed in", async () => {
+    const page = await served.browser.newPage();
+    const texts: string[] = [];
+    await page.exposeFunction("recordText", (text: string) => texts.push(text));
+    // Whatever the guarded page shows before the sign-in page replaces it is recorded.
+    await page.addInitScript(() => {
+      const record = () => (window as unknown as { recordText(text: string): void }).recordText(document.body?.innerText.trim() ?? "");
+      new MutationObserver(() => location.pathname === "/expenses" && record()).observe(document, { subtree: true, childList: true, characterData: true });
+    });
+    await page.goto(`${served.url}/expenses`);
+    await page.waitForURL(`${served.url}/login`);
     // Nothing at all: neither the page nor one of the frame's error screens, which carry text.
-    expect(await page.evaluate(() => document.body.innerText.trim())).toBe("");
-    expect(await page.getByRole("heading").count()).toBe(0);
-    expect(new URL(page.url()).pathname).toBe("/expenses");
+    expect(texts.filter((text) => text !== "")).toEqual([]);
     await page.close();
   });
 
   it("under a Linux host shows the product label and three buttons, and maximises on a double click", async () => {
-    const page = await open("/dashboard", stubHost("linux"));
+    const page = await open("/inspect", stubHost("linux"));
     const bar = page.locator(".desktop-titlebar");
     await bar.waitFor();
     expect(await bar.textContent()).toContain("Kelvora");
@@ -122,7 +127,7 @@ describe("application frame in the browser", () => {
   });
 
   it("under a mobile host draws only the safe-area filler, at least 24 px high", async () => {
-    const page = await open("/dashboard", stubHost("android"));
+    const page = await open("/inspect", stubHost("android"));
     await page.waitForFunction(() => document.body.style.getPropertyValue("--host-inset-top") !== "0px");
     expect(await page.locator(".desktop-titlebar").count()).toBe(0);
     const filler = await page.locator("div[aria-hidden].fixed").first().boundingBox();

@@ -65,7 +65,8 @@ describe("service worker of the browser build", () => {
     const page = await openControlled(context, `${served.url}/pos`);
 
     const response = await page.goto(`${served.url}/settings/`);
-    expect(page.url()).toBe(`${served.url}/settings`);
+    // The response's own address: the signed-out page may leave for the sign-in page at once.
+    expect(response?.url()).toBe(`${served.url}/settings`);
     expect(await response?.text()).toBe(await exportFile("settings.html"));
 
     const answers = await page.evaluate(async () => {

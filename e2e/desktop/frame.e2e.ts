@@ -26,13 +26,13 @@ describe("front end in the desktop window", () => {
         window.__payloads.push(response.url + " " + response.headers.get("content-type"));
         return response;
       });
-      window.next.router.push("/pos");
+      window.next.router.push("/inspect");
     `);
-    await session.waitFor("return document.querySelector('[data-slot=page-skeleton][data-layout=pos]') !== null");
-    expect(await session.execute("return location.pathname")).toBe("/pos");
+    await session.waitFor("return document.querySelector('[data-slot=page-skeleton][data-layout=dashboard]') !== null");
+    expect(await session.execute("return location.pathname")).toBe("/inspect");
     expect(await session.execute("return window.__sameDocument === true")).toBe(true);
     const payloads = await session.execute<string[]>("return window.__payloads");
-    expect(payloads.some((entry) => /^kelvora:\/\/localhost\/pos\.txt\?_rsc=\S+ text\/plain$/.test(entry))).toBe(true);
+    expect(payloads.some((entry) => /^kelvora:\/\/localhost\/inspect\.txt\?_rsc=\S+ text\/plain$/.test(entry))).toBe(true);
   });
 
   it("refuses an inline script that differs by one byte from the exported page", async () => {

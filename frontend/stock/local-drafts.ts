@@ -14,3 +14,13 @@ export interface ClearLocalDraftsOptions {
 export async function clearLocalDrafts(_options: ClearLocalDraftsOptions = {}): Promise<void> {
   clearPOSCartStorage();
 }
+
+/** Whether this device holds an unfinished stock-adjustment draft for the store. No drafts are kept yet. */
+export function hasActiveStockAdjustmentDraft(_storeId: string | null): boolean {
+  return false;
+}
+
+/** Whether this device holds an unfinished cycle count for the store. No counts are kept yet. */
+export function useUnfinishedStockCountOnDevice(_storeId: string | null): boolean {
+  return false;
+}

@@ -1,0 +1,223 @@
+import Database from "better-sqlite3";
+import type { BrowserContextOptions, Page } from "playwright-core";
+import { describe, expect, it } from "vitest";
+import { SCHEMA_SQL } from "../../frontend/data/schema";
+import { expectNoSeriousA11yViolations } from "../lib/a11y";
+import { writeKeyval } from "../lib/keyval-store";
+import { useServedBrowser } from "../lib/served-browser";
+
+const ADA = { id: "u-ada", first_name: "Ada", last_name: "Obi", username: "ada", role: "sales_staff", store_id: "store-1" };
+const TUNDE = { id: "u-tunde", first_name: "Tunde", last_name: "Bello", username: "tunde", role: "admin", store_id: "store-1" };
+const tile = (user: typeof ADA) => ({ ...user, last_login: "2026-12-01T08:00:00.000Z" });
+
+/** A pharmacy device: one store with its groups seeded, a sales-staff account and an admin, both PIN 1234. */
+function deviceImage(): number[] {
+  const db = new Database(":memory:");
+  db.exec(SCHEMA_SQL);
+  db.prepare(
+    "INSERT INTO stores (id, name, store_type, permission_groups_seeded_at, permission_catalog_version) VALUES ('store-1', 'Lagos Main', 'pharmacy', '2026-01-01T00:00:00Z', 3)",
+  ).run();
+  const addUser = db.prepare("INSERT INTO users (id, first_name, last_name, username, pin, role, store_id, is_active) VALUES (?, ?, ?, ?, '1234', ?, 'store-1', 1)");
+  for (const user of [ADA, TUNDE]) addUser.run(user.id, user.first_name, user.last_name, user.username, user.role);
+  const bytes = Array.from(db.serialize());
+  db.close();
+  return bytes;
+}
+
+const served = useServedBrowser();
+const image = deviceImage();
+const url = (path: string) => `${served.url}${path}`;
+
+interface DeviceOptions extends BrowserContextOptions {
+  user?: typeof ADA;
+  recent?: (typeof ADA)[];
+  local?: Record<string, string>;
+  session?: Record<string, string>;
+}
+
+/** A tab on the device above, with `user` stored as the last one signed in and its tiles. */
+async function deviceTab({ user, recent = user ? [user] : [], local = {}, session = {}, ...options }: DeviceOptions = {}): Promise<Page> {
+  const page = await (await served.browser.newContext({ viewport: { width: 1280, height: 800 }, timezoneId: "Africa/Lagos", ...options })).newPage();
+  await page.goto(url("/404.html"));
+  await writeKeyval(page, "kelvora_db", image);
+  await page.evaluate(
+    ({ saved, tiles, local, session }) => {
+      if (saved) localStorage.setItem("kelvo_user", saved);
+      localStorage.setItem("kelvo_recent_users", tiles);
+      for (const [key, value] of Object.entries(local)) localStorage.setItem(key, value);
+      for (const [key, value] of Object.entries(session)) sessionStorage.setItem(key, value);
+    },
+    { saved: user ? JSON.stringify(user) : null, tiles: JSON.stringify(recent.map(tile)), local, session },
+  );
+  return page;
+}
+
+/** Opens `path` as a fresh browser session does: locked on the user's PIN, which signs them in. */
+async function signIn(options: DeviceOptions & { user: typeof ADA }, path = "/dashboard"): Promise<Page> {
+  const page = await deviceTab(options);
+  await page.goto(url(path));
+  await page.getByText("Enter your PIN to unlock").waitFor();
+  expect(await page.locator("[data-slot=page-skeleton]").count()).toBe(0);
+  await page.getByRole("textbox", { name: "PIN" }).pressSequentially("1234");
+  await page.locator("[data-slot=lock-overlay]").waitFor({ state: "detached" });
+  await page.locator("main [data-slot=page-skeleton]").waitFor();
+  return page;
+}
+
+// A collapsed sidebar names its links by label only.
+const sidebarNames = (page: Page) =>
+  page
+    .locator("[data-slot=sidebar] nav a")
+    .evaluateAll((links) => links.map((link) => [link.getAttribute("aria-label") ?? link.textContent?.trim(), link.getAttribute("href"), link.id]));
+
+async function goTo(page: Page, path: string) {
+  await page.evaluate((target) => (window as unknown as { next: { router: { push(url: string): void } } }).next.router.push(target), path);
+  await page.waitForURL(url(path));
+}
+
+const pageTitle = (page: Page) => page.locator("[data-slot=page-header] h1").textContent();
+const pageActions = (page: Page) => page.locator("[data-slot=page-actions] a:visible").allTextContents();
+
+describe("signed-in layout in chromium", () => {
+  it("sends a window without a user to /login and a live inspection to /inspect", async () => {
+    const page = await deviceTab();
+    await page.goto(url("/expenses"));
+    await page.waitForURL(url("/login"));
+
+    const inspection = {
+      admin: { email: "owner@example.org" },
+      sessionId: "s-1",
+      hardExpiresAt: "2099-01-01T00:00:00Z",
+      idleExpiresAt: "2099-01-01T00:00:00Z",
+      storeId: "store-1",
+      deviceId: "d-1",
+    };
+    await page.evaluate((record) => sessionStorage.setItem("kelvo_till_inspection", record), JSON.stringify(inspection));
+    await page.goto(url("/dashboard"));
+    await page.waitForURL(url("/inspect"));
+    await page.context().close();
+  });
+
+  it("shows a pharmacy cashier their places, greets by the hour and offers only their actions", async () => {
+    const page = await signIn({ user: ADA });
+    expect(await sidebarNames(page)).toEqual([
+      ["Dashboard", "/dashboard", "tour-nav-dashboard"],
+      ["Inventory", "/inventory", "tour-nav-inventory"],
+      ["Point of Sale", "/pos", "tour-nav-pos"],
+      ["Prescriptions", "/prescriptions", "tour-nav-prescriptions"],
+      ["Customers", "/customers", "tour-nav-customers"],
+      ["Expenses", "/expenses", "tour-nav-expenses"],
+      ["Daily Close", "/reports?tab=daily_close", "tour-nav-reports?tab=daily_close"],
+    ]);
+    expect(await page.locator("[data-slot=sidebar] a[aria-current=page]").getAttribute("aria-label")).toBe("Dashboard");
+
+    for (const [time, greeting] of [
+      ["2026-03-02T11:59:00+01:00", "Good morning, Ada"],
+      ["2026-03-02T12:30:00+01:00", "Good noon, Ada"],
+      ["2026-03-02T17:00:00+01:00", "Good evening, Ada"],
+    ]) {
+      await page.clock.setFixedTime(new Date(time));
+      await page.waitForFunction((text) => document.querySelector("[data-slot=page-header] h1")?.textContent === text, greeting);
+    }
+    expect(await page.locator("[data-slot=header-clock]").textContent()).toBe("17:00:00");
+    expect(await page.locator("[data-slot=page-header]").getByText("Lagos Main").count()).toBe(1);
+
+    await goTo(page, "/expenses");
+    expect(await pageTitle(page)).toBe("Expenses");
+    expect(await pageActions(page)).toEqual(["Add Expense"]);
+    await goTo(page, "/sales");
+    expect(await pageTitle(page)).toBe("Sales History");
+    expect(await pageActions(page)).toEqual([]);
+    await page.context().close();
+  });
+
+  it("shows an admin the management places, the single-store fallback action and the product name off the table", async () => {
+    const page = await signIn({ user: TUNDE }, "/inventory/ledger");
+    const names = (await sidebarNames(page)).map(([name]) => name);
+    expect(names).toEqual(["Dashboard", "Inventory", "Point of Sale", "Prescriptions", "Customers", "Procurement", "Expenses", "Reports", "Activity Log", "Settings"]);
+    expect(await pageTitle(page)).toBe("Stock Movements");
+    expect(await pageActions(page)).toEqual(["Start Audit", "Add Product"]);
+
+    await page.getByRole("button", { name: "Store: Lagos Main" }).click();
+    await page.getByRole("menuitem", { name: /Lagos Main/ }).waitFor();
+    await page.keyboard.press("Escape");
+
+    await goTo(page, "/help");
+    expect(await pageTitle(page)).toBe("Kelvora");
+    await page.context().close();
+  });
+
+  it("pads the content by the sidebar's stored width and keeps the POS view collapsed", async () => {
+    const padding = (page: Page) => page.locator("[data-slot=content-column]").evaluate((column) => getComputedStyle(column).paddingLeft);
+    const collapsed = await signIn({ user: ADA });
+    expect(await padding(collapsed)).toBe("68px");
+    expect(await collapsed.locator("[data-slot=sidebar]").evaluate((bar) => bar.getBoundingClientRect().width)).toBe(68);
+    await collapsed.context().close();
+
+    const page = await signIn({ user: ADA, local: { sidebar_collapsed: "false" } });
+    expect(await padding(page)).toBe("192px");
+    await page.getByRole("button", { name: "Collapse sidebar" }).click();
+    expect(await padding(page)).toBe("68px");
+    expect(await page.evaluate(() => localStorage.getItem("sidebar_collapsed"))).toBe("true");
+
+    await goTo(page, "/pos");
+    expect(await page.locator("[data-slot=page-header]").count()).toBe(0);
+    await page.locator("#tour-nav-collapse").click();
+    await page.getByText("The POS view is collapsed by default to maximize workspace width.").waitFor();
+    await page.context().close();
+  });
+
+  it("locks on Ctrl+L without the page, and a fresh session with two recent users asks who is clocking in", async () => {
+    const page = await signIn({ user: ADA });
+    await page.keyboard.press("Control+l");
+    await page.getByText("Enter your PIN to unlock").waitFor();
+    expect(await page.locator("[data-slot=page-skeleton]").count()).toBe(0);
+    expect(await page.locator("[data-slot=page-content]").textContent()).toBe("");
+    await expectNoSeriousA11yViolations(page, "lock overlay");
+    await page.getByRole("textbox", { name: "PIN" }).pressSequentially("1234");
+    await page.locator("main [data-slot=page-skeleton]").waitFor();
+    await page.context().close();
+
+    const fresh = await deviceTab({ user: ADA, recent: [ADA, TUNDE] });
+    await fresh.goto(url("/dashboard"));
+    await fresh.getByRole("heading", { name: "Who's clocking in?" }).waitFor();
+    await fresh.getByText("Someone else").click();
+    await fresh.waitForURL(url("/login?mode=new"));
+    await fresh.context().close();
+  });
+
+  it("lists the cashier's extra places under More on a narrow screen", async () => {
+    const page = await signIn({ user: ADA, viewport: { width: 800, height: 900 } });
+    expect(await page.locator("[data-slot=sidebar]").isVisible()).toBe(false);
+    await page.getByRole("button", { name: "More" }).click();
+    const drawer = page.getByRole("navigation", { name: "More" });
+    await drawer.waitFor();
+    expect(await drawer.getByRole("link").allTextContents()).toEqual(["Prescriptions", "Expenses"]);
+    await page.context().close();
+  });
+
+  it("swipes between places by touch only beyond 50 px", async () => {
+    const page = await signIn({ user: ADA, viewport: { width: 400, height: 800 }, hasTouch: true, isMobile: true });
+    const cdp = await page.context().newCDPSession(page);
+    const swipe = async (dx: number) => {
+      const at = (x: number) => [{ x, y: 400 }];
+      await cdp.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: at(300) });
+      await cdp.send("Input.dispatchTouchEvent", { type: "touchMove", touchPoints: at(300 + dx) });
+      await cdp.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
+    };
+    await swipe(-50);
+    await swipe(30);
+    expect(new URL(page.url()).pathname).toBe("/dashboard");
+    await swipe(-51);
+    await page.waitForURL(url("/inventory"));
+    await page.context().close();
+  });
+
+  it("passes the accessibility check in light and dark", async () => {
+    const page = await signIn({ user: TUNDE });
+    await expectNoSeriousA11yViolations(page, "workspace layout, light");
+    await page.evaluate(() => document.documentElement.classList.add("dark"));
+    await expectNoSeriousA11yViolations(page, "workspace layout, dark");
+    await page.context().close();
+  });
+});

@@ -1,0 +1,5 @@
+import { PageSkeleton } from "@/foundation/frame/page-skeleton";
+
+export default function SalesHistoryPage() {
+  return <PageSkeleton layout="table" />;
+}

@@ -1,0 +1,63 @@
+"use client";
+
+/** The store name in the header; for an admin, the menu that switches the active store. */
+import { CheckIcon, ChevronDownIcon } from "lucide-react";
+import { useState } from "react";
+import { APP_NAME } from "@/foundation/build/constants";
+import { ConfirmDialog } from "@/foundation/ui/confirm-dialog";
+import { DropdownMenu, DropdownMenuContent, DropdownMenuItem, DropdownMenuTrigger } from "@/foundation/ui/dropdown-menu";
+import { useAuth, useStore } from "@/identity";
+import { hasActiveStockAdjustmentDraft, useUnfinishedStockCountOnDevice } from "@/stock/local-drafts";
+import { workInProgressPrompt } from "./store-switch-prompt";
+
+export function StoreSwitcher() {
+  const { isAdmin } = useAuth();
+  const { storeProfile, availableStores, activeStoreId, switchStore } = useStore();
+  const auditOpen = useUnfinishedStockCountOnDevice(activeStoreId);
+  const [pending, setPending] = useState<string | null>(null);
+  const name = storeProfile?.name || APP_NAME;
+
+  if (!isAdmin) return <span className="truncate text-sm font-semibold">{name}</span>;
+
+  const stores = availableStores.length > 0 ? availableStores : storeProfile ? [storeProfile] : [];
+  const prompt = workInProgressPrompt(storeProfile?.name, { audit: auditOpen, adjustment: hasActiveStockAdjustmentDraft(activeStoreId) });
+  const choose = (storeId: string) => {
+    if (storeId === activeStoreId) return;
+    if (prompt) setPending(storeId);
+    else void switchStore(storeId);
+  };
+
+  return (
+    <>
+      <DropdownMenu>
+        <DropdownMenuTrigger className="flex min-w-0 items-center gap-1 rounded-md text-sm font-semibold" aria-label={`Store: ${name}`}>
+          <span className="truncate">{name}</span>
+          <ChevronDownIcon className="size-4 shrink-0" aria-hidden="true" />
+        </DropdownMenuTrigger>
+        <DropdownMenuContent align="start">
+          {stores.map((store) => (
+            <DropdownMenuItem key={store.id} onSelect={() => choose(store.id)}>
+              <span className="flex-1 truncate">{store.name || APP_NAME}</span>
+              {store.id === activeStoreId && <CheckIcon className="size-4" aria-label="Active store" />}
+            </DropdownMenuItem>
+          ))}
+        </DropdownMenuContent>
+      </DropdownMenu>
+      {prompt && (
+        <ConfirmDialog
+          open={pending !== null}
+          onOpenChange={(open) => !open && setPending(null)}
+          title={prompt.title}
+          description={prompt.description}
+          confirmLabel="Switch Store"
+          cancelLabel="Stay Here"
+          variant="default"
+          onConfirm={async () => {
+            if (pending) await switchStore(pending);
+            setPending(null);
+          }}
+        />
+      )}
+    </>
+  );
+}
