@@ -7,7 +7,8 @@ import { afterEach, beforeEach, describe, expect, it, vi, type MockInstance } fr
 import { execute, initDatabase, query, setActiveStoreId } from "../frontend/data/db";
 import type { QueueRow } from "../frontend/data/change-queue";
 import { createTestDatabase, ENGINES, type TestDatabase } from "../frontend/data/testing/test-database";
-import { pushChanges, pushPacing } from "../frontend/sync/push/push-changes";
+import { getDeviceId } from "../frontend/sync";
+import { attributeStorelessProductsFromEvidence, pushChanges, pushPacing, registerSyncCommandRunner, type SyncCommand } from "../frontend/sync/push";
 import { resetTableFingerprintClock } from "../frontend/sync/push/health-figures";
 import { pointClientAt, signedInOwner, useDevCloud } from "./testing";
 
@@ -75,6 +76,7 @@ describe.each(ENGINES)("push on the %s engine", (engine) => {
   afterEach(() => {
     db.cleanup();
     setActiveStoreId(null);
+    registerSyncCommandRunner(null);
     vi.restoreAllMocks();
   });
 
@@ -294,5 +296,31 @@ describe.each(ENGINES)("push on the %s engine", (engine) => {
     const [sent] = pushes().slice(before);
     expect(sent.body).toMatchObject({ changes: [], sync_command_results: [{ id: "cmd-1", status: "applied", result: "ok" }] });
     expect(await query("SELECT * FROM _pending_command_results")).toEqual([]);
+
+    // Commands queued for this device come back with the next answer and go to the installed runner.
+    const received: SyncCommand[] = [];
+    registerSyncCommandRunner(async (commands) => void received.push(...commands));
+    cloud().test.queueSyncCommand(getDeviceId(), { id: "cmd-2", action: "force_resync", table_name: "products" });
+    await customer("c-1");
+    await pushChanges();
+    expect(received).toEqual([{ id: "cmd-2", action: "force_resync", table_name: "products" }]);
+  });
+
+  it("gives a store-less product the one store its stock rows name, before sending it", async () => {
+    await execute("INSERT INTO stores (id, name) VALUES (?, 'One'), ('st-other', 'Two')", [owner.store.id]);
+    await execute("INSERT INTO products (id, name) VALUES ('p-1', 'A'), ('p-2', 'B')");
+    await execute(
+      `INSERT INTO stock_movements (id, product_id, movement_type, quantity, store_id) VALUES
+       ('m-1', 'p-1', 'purchase', 5, ?), ('m-2', 'p-2', 'purchase', 5, ?), ('m-3', 'p-2', 'purchase', 5, 'st-other')`,
+      [owner.store.id, owner.store.id],
+    );
+    await queued("products", "p-1", "INSERT", { id: "p-1", name: "A" });
+    await queued("products", "p-2", "INSERT", { id: "p-2", name: "B" });
+    expect(await attributeStorelessProductsFromEvidence()).toBe(1);
+    expect(await query("SELECT id, store_id FROM products ORDER BY id")).toEqual([
+      { id: "p-1", store_id: owner.store.id },
+      { id: "p-2", store_id: null },
+    ]);
+    expect((await queue()).map((row) => JSON.parse(row.payload!).store_id)).toEqual([owner.store.id, undefined]);
   });
 });
