@@ -1,0 +1,92 @@
+// A page around a customer's credit account, bundled only for the browser tests, until the
+// customers page hosts it: the frame's services (database, session, store), a PIN sign-in form,
+// the first customer's balance and open sales, and the Record Payment dialog writing through
+// `recordCustomerPayment`. The test seeds the database through `window.customersPage`.
+import { useQuery } from "@tanstack/react-query";
+import { useState } from "react";
+import { createRoot } from "react-dom/client";
+import { toast } from "sonner";
+import { getAllCustomers, recordCustomerPayment } from "../../../frontend/customers";
+import { RecordPaymentModal } from "../../../frontend/customers/record-payment-modal";
+import { execute, query } from "../../../frontend/data/db";
+import { DatabaseProvider } from "../../../frontend/data/provider";
+import { Toaster } from "../../../frontend/foundation/frame/toaster";
+import { QueryProvider } from "../../../frontend/foundation/query/query-provider";
+import { Button, Input, Label } from "../../../frontend/foundation/ui";
+import { AuthProvider, hashPin, StoreProvider, useAuth } from "../../../frontend/identity";
+
+declare global {
+  interface Window {
+    customersPage: { execute: typeof execute; query: typeof query; hashPin: typeof hashPin };
+  }
+}
+window.customersPage = { execute, query, hashPin };
+
+function PinSignIn() {
+  const { login } = useAuth();
+  const [username, setUsername] = useState("");
+  const [pin, setPin] = useState("");
+  return (
+    <form
+      className="flex max-w-xs flex-col gap-2 p-4"
+      onSubmit={async (event) => {
+        event.preventDefault();
+        await login(username, pin);
+      }}
+    >
+      <Label htmlFor="username">Username</Label>
+      <Input id="username" value={username} onChange={(e) => setUsername(e.target.value)} />
+      <Label htmlFor="pin">PIN</Label>
+      <Input id="pin" type="password" inputMode="numeric" value={pin} onChange={(e) => setPin(e.target.value)} />
+      <Button type="submit">Sign in</Button>
+    </form>
+  );
+}
+
+function Account() {
+  const customers = useQuery({ queryKey: ["test-customers"], meta: { tables: ["customers"] }, queryFn: getAllCustomers });
+  const [open, setOpen] = useState(false);
+  const customer = customers.data?.[0];
+  if (!customer) return <p>No customers</p>;
+  const name = `${customer.first_name} ${customer.last_name ?? ""}`.trim();
+  return (
+    <main className="grid max-w-md gap-3 p-4" data-testid="signed-in">
+      <h1 className="text-lg font-semibold">{name}</h1>
+      <p data-testid="balance">{customer.outstanding_balance}</p>
+      <Button onClick={() => setOpen(true)}>Record Payment</Button>
+      <RecordPaymentModal
+        open={open}
+        onClose={() => setOpen(false)}
+        customer={{ id: customer.id, name, outstanding_balance: customer.outstanding_balance }}
+        onSubmit={async (amount, method, notes) => {
+          try {
+            await recordCustomerPayment(customer.id, amount, method, notes);
+            toast.success("Payment recorded successfully");
+            setOpen(false);
+          } catch (error) {
+            toast.error(error instanceof Error ? error.message : String(error));
+          }
+        }}
+      />
+    </main>
+  );
+}
+
+function Screen() {
+  const { user, isHydrated } = useAuth();
+  if (!isHydrated) return null;
+  return user ? <Account /> : <PinSignIn />;
+}
+
+createRoot(document.getElementById("root")!).render(
+  <QueryProvider>
+    <DatabaseProvider>
+      <AuthProvider>
+        <StoreProvider>
+          <Screen />
+        </StoreProvider>
+      </AuthProvider>
+    </DatabaseProvider>
+    <Toaster />
+  </QueryProvider>,
+);

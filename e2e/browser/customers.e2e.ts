@@ -1,0 +1,93 @@
+import path from "node:path";
+import type { Page } from "playwright-core";
+import { describe, expect, it } from "vitest";
+import { expectNoSeriousA11yViolations } from "../lib/a11y";
+import { useServedBrowser } from "../lib/served-browser";
+import { bundleTestPage } from "../lib/test-page";
+
+const PAGE_DIR = path.join(import.meta.dirname, "customers-page");
+const bundleCustomersPage = () =>
+  bundleTestPage({ name: "customers", entry: path.join(PAGE_DIR, "customers-page.tsx"), styles: path.join(PAGE_DIR, "customers-page.css"), withSqlEngine: true });
+
+const STORE_ID = "store-1";
+const USERS = { manager: { role: "manager", pin: "1357" }, auditor: { role: "auditor", pin: "2468" } } as const;
+type UserName = keyof typeof USERS;
+
+async function checkA11y(page: Page, label: string) {
+  for (const mode of ["light", "dark"] as const) {
+    await page.evaluate((next) => {
+      document.documentElement.classList.remove("light", "dark");
+      document.documentElement.classList.add(next);
+    }, mode);
+    await expectNoSeriousA11yViolations(page, `${label} (${mode})`);
+  }
+  await page.evaluate(() => document.documentElement.classList.replace("dark", "light"));
+}
+
+describe("a customer's credit account in the browser", () => {
+  const served = useServedBrowser(bundleCustomersPage);
+
+  async function openAs(user: UserName): Promise<Page> {
+    const page = await (await served.browser.newContext({ viewport: { width: 1280, height: 900 } })).newPage();
+    const errors: string[] = [];
+    page.on("pageerror", (error) => errors.push(error.message));
+    await page.goto(served.url);
+    await page.getByLabel("PIN").waitFor();
+    await page.evaluate(
+      async ({ storeId, users }) => {
+        const { execute, hashPin } = window.customersPage;
+        await execute("INSERT INTO stores (id, name, store_type) VALUES (?, 'Main', 'pharmacy')", [storeId]);
+        for (const [username, { role, pin }] of Object.entries(users)) {
+          await execute("INSERT INTO users (id, first_name, username, pin, role, store_id, is_active) VALUES (?, ?, ?, ?, ?, ?, 1)", [
+            `u-${username}`, username, username, await hashPin(pin), role, storeId,
+          ]);
+        }
+        await execute("INSERT INTO customers (id, first_name, last_name, outstanding_balance, store_id) VALUES ('c-1', 'Ada', 'Obi', 300, ?)", [storeId]);
+        for (const [id, total, created] of [["s-old", 200, "2026-03-01T09:00:00.000Z"], ["s-new", 100, "2026-03-02T09:00:00.000Z"]] as const) {
+          await execute(
+            "INSERT INTO sales (id, transaction_number, customer_id, subtotal, total_amount, amount_paid, payment_method, payment_status, created_at, store_id) VALUES (?, ?, 'c-1', ?, ?, 0, 'credit', 'pending', ?, ?)",
+            [id, `TXN-${id}`, total, total, created, storeId],
+          );
+        }
+      },
+      { storeId: STORE_ID, users: USERS },
+    );
+    await page.getByLabel("Username").fill(user);
+    await page.getByLabel("PIN").fill(USERS[user].pin);
+    await page.getByRole("button", { name: "Sign in" }).click();
+    await page.getByTestId("signed-in").waitFor();
+    expect(errors).toEqual([]);
+    return page;
+  }
+
+  const sales = (page: Page) =>
+    page.evaluate(() => window.customersPage.query("SELECT id, amount_paid, payment_status FROM sales ORDER BY created_at"));
+
+  it("records a part payment that settles the oldest sale first", async () => {
+    const page = await openAs("manager");
+    await page.getByRole("button", { name: "Record Payment" }).click();
+    const dialog = page.getByRole("dialog", { name: "Record Payment" });
+    await expect.poll(() => dialog.getByLabel("Amount *").inputValue()).toBe("300");
+    await checkA11y(page, "record payment dialog");
+
+    await dialog.getByLabel("Amount *").fill("250");
+    await dialog.getByLabel("Notes (Optional)").fill("part payment");
+    await dialog.getByRole("button", { name: "Record Payment" }).click();
+    await page.getByText("Payment recorded successfully").waitFor();
+    await expect.poll(() => page.getByTestId("balance").textContent()).toBe("50");
+    expect(await sales(page)).toEqual([
+      { id: "s-old", amount_paid: 200, payment_status: "completed" },
+      { id: "s-new", amount_paid: 50, payment_status: "partial" },
+    ]);
+  });
+
+  it("refuses a payment from a user who may not manage customers, and writes nothing", async () => {
+    const page = await openAs("auditor");
+    await page.getByRole("button", { name: "Record Payment" }).click();
+    const dialog = page.getByRole("dialog", { name: "Record Payment" });
+    await dialog.getByRole("button", { name: "Record Payment" }).click();
+    await page.getByText("You don't have permission to record customer payments.").waitFor();
+    expect(await page.evaluate(() => window.customersPage.query("SELECT COUNT(*) AS n FROM customer_payments"))).toEqual([{ n: 0 }]);
+    expect(await page.getByTestId("balance").textContent()).toBe("300");
+  });
+});
