@@ -16,11 +16,15 @@ import { connectStockLedger } from "../../frontend/stock";
 import { commitOneSale, newRecorder, prepareSaleCommit, recordOneSale, recordingInvoke, sendPlainlyOnce } from "../sale_commit/measure";
 import { layDownSale, plainStatements, throughAllocation, USER_ID } from "../sale_allocation/work";
 import { SEED_STORE_ID } from "../seed/ids";
+import { layDownSales, plainDrain, timedPush } from "../sync_drain/work";
 import { plainInserts, throughRecordWrites } from "../writes/work";
 import { timedAndRolledBack } from "./rolled-back";
 
 const WORK = { recordWrites: throughRecordWrites, plainInserts } as const;
 const SALE_WORK = { allocation: throughAllocation, plainStatements } as const;
+
+// The sync drain benchmark's push figures, read one by one after the push.
+const syncDrain = { batches: 0, pushed: 0 };
 
 // The sale commit benchmark's steps share the customer and what the recorded sale sent.
 const saleCommit = { customerId: "", recorder: newRecorder() };
@@ -72,6 +76,23 @@ const bench = {
   },
   saleCommitReads: async (): Promise<number> => saleCommit.recorder.statements.filter((statement) => statement.read).length,
   saleCommitRoundTrips: async (): Promise<number> => saleCommit.recorder.roundTrips,
+  /** Lays down offline sales with their queue rows in this program's database (not timed). */
+  async layDownSyncDrain(storeId: string, sales: number, prefix: string): Promise<number> {
+    await initDatabase();
+    setActiveStoreId(storeId);
+    await layDownSales(storeId, sales, prefix);
+    return 0;
+  },
+  /** Pushes the queue to the stand-in without the pauses; answers the milliseconds. */
+  async pushSyncDrain(): Promise<number> {
+    const push = await timedPush();
+    Object.assign(syncDrain, { batches: push.batches, pushed: push.pushed });
+    return push.ms;
+  },
+  syncDrainBatches: async (): Promise<number> => syncDrain.batches,
+  syncDrainPushed: async (): Promise<number> => syncDrain.pushed,
+  /** The floor: the queue posted in batches of 50 with plain deletes and flags; answers the milliseconds. */
+  plainSyncDrain: (apiUrl: string, storeId: string): Promise<number> => plainDrain(apiUrl, storeId),
   /** The recorded sale's statements sent again plainly, rolled back; answers the milliseconds. */
   plainSaleCommit: (): Promise<number> => sendPlainlyOnce(saleCommit.recorder.statements),
 };

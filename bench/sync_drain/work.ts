@@ -1,0 +1,66 @@
+// The sync drain benchmark's work, run in Node and in a page of the desktop program alike.
+import { query, transaction } from "../../frontend/data/db";
+import type { QueueRow } from "../../frontend/data/change-queue";
+import { getToken } from "../../frontend/sync";
+import { pushChanges, pushPacing } from "../../frontend/sync/push";
+
+export const BATCH = 50;
+
+/** The offline sales: rows and their queue rows laid down plainly in one transaction. */
+export async function layDownSales(storeId: string, sales: number, prefix: string): Promise<void> {
+  await transaction(async (tx) => {
+    const at = "2026-03-01T09:00:00.000Z";
+    await tx.execute("INSERT OR IGNORE INTO products (id, name, store_id) VALUES ('bench-p', 'Paracetamol', ?)", [storeId]);
+    for (let n = 0; n < sales; n++) {
+      const sale = { id: `${prefix}sale-${n}`, transaction_number: `${prefix}T${n}`, subtotal: 100, total_amount: 100, store_id: storeId, created_at: at };
+      const line = { id: `${prefix}line-${n}`, sale_id: sale.id, product_id: "bench-p", quantity: 1, unit_price: 100, total_price: 100, store_id: storeId, created_at: at };
+      const movement = { id: `${prefix}move-${n}`, product_id: "bench-p", movement_type: "sale", quantity: -1, reference_type: "sale", reference_id: sale.id, store_id: storeId, created_at: at };
+      await tx.execute("INSERT INTO sales (id, transaction_number, subtotal, total_amount, store_id, created_at) VALUES (?, ?, ?, ?, ?, ?)", [
+        sale.id, sale.transaction_number, 100, 100, storeId, at,
+      ]);
+      await tx.execute("INSERT INTO sale_items (id, sale_id, product_id, quantity, unit_price, total_price, store_id, created_at) VALUES (?, ?, 'bench-p', 1, 100, 100, ?, ?)", [
+        line.id, sale.id, storeId, at,
+      ]);
+      await tx.execute("INSERT INTO stock_movements (id, product_id, movement_type, quantity, reference_type, reference_id, store_id, created_at) VALUES (?, 'bench-p', 'sale', -1, 'sale', ?, ?, ?)", [
+        movement.id, sale.id, storeId, at,
+      ]);
+      for (const [table, row] of [["sales", sale], ["sale_items", line], ["stock_movements", movement]] as const) {
+        await tx.execute("INSERT INTO _sync_queue (table_name, record_id, operation, payload, created_at) VALUES (?, ?, 'INSERT', ?, ?)", [table, row.id, JSON.stringify(row), at]);
+      }
+    }
+  });
+}
+
+/** The floor: the same rows posted in batches of 50, the queue deletes and flags as plain statements. */
+export async function plainDrain(apiUrl: string, storeId: string): Promise<number> {
+  const rows = await query<QueueRow>("SELECT * FROM _sync_queue ORDER BY created_at, id");
+  const token = getToken();
+  const started = performance.now();
+  for (let start = 0; start < rows.length; start += BATCH) {
+    const batch = rows.slice(start, start + BATCH);
+    const response = await fetch(`${apiUrl}/app/sync/push`, {
+      method: "POST",
+      headers: { "Content-Type": "application/json", Authorization: `Bearer ${token}`, "X-Store-Id": storeId, "X-Device-Id": "bench-floor" },
+      body: JSON.stringify({ changes: batch.map((row) => ({ ...row, payload: JSON.parse(row.payload ?? "{}") })) }),
+    });
+    await response.json();
+    await transaction(async (tx) => {
+      await tx.execute(`DELETE FROM _sync_queue WHERE id IN (${batch.map(() => "?").join(", ")})`, batch.map((row) => row.id));
+      const byTable = new Map<string, string[]>();
+      for (const row of batch) byTable.set(row.table_name, [...(byTable.get(row.table_name) ?? []), row.record_id]);
+      for (const [table, ids] of byTable) await tx.execute(`UPDATE "${table}" SET _synced = 1 WHERE id IN (${ids.map(() => "?").join(", ")})`, ids);
+    });
+  }
+  return performance.now() - started;
+}
+
+/** The push of everything queued with the pauses left out; answers the milliseconds and the batches. */
+export async function timedPush(): Promise<{ ms: number; batches: number; pushed: number }> {
+  let batches = 1;
+  pushPacing.sleep = async () => void batches++;
+  const started = performance.now();
+  const outcome = await pushChanges();
+  const ms = performance.now() - started;
+  if (outcome.failedBatches > 0) throw new Error(`${outcome.failedBatches} batches failed`);
+  return { ms, batches, pushed: outcome.pushed };
+}
