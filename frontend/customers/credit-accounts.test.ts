@@ -4,7 +4,14 @@ import { ENGINES, type TestDatabase } from "@/data/testing/test-database";
 import { insert, STORE_MISMATCH_MESSAGE, update } from "@/data/writes";
 import { resetSessionStore, setSessionUser } from "@/identity/session/session-store";
 import { closeShop, openShop } from "@/stock/test-fixtures";
-import { overpaymentMessage, PAYMENT_AMOUNT_MESSAGE, PAYMENT_PERMISSION_MESSAGE, recordCustomerPayment } from ".";
+import { transaction } from "@/data/db";
+import {
+  applyReturnToCreditAccount,
+  overpaymentMessage,
+  PAYMENT_AMOUNT_MESSAGE,
+  PAYMENT_PERMISSION_MESSAGE,
+  recordCustomerPayment,
+} from ".";
 
 const signIn = (role: string) => setSessionUser({ id: "user-1", first_name: "Ngozi", last_name: "Eze", username: "ngozi", role }, { track: false });
 
@@ -130,5 +137,28 @@ describe.each(ENGINES)("credit accounts on the %s engine", (engine) => {
 
     await expect(attempt()).rejects.toThrow(message);
     expect(await snapshot()).toEqual(before);
+  });
+
+  it.each<[string, { method: string; total: number; paid: number; splits?: { method: string; amount: number }[] }, number, number, number, number]>([
+    // description, sale, balance before, refund, amount paid after, balance after
+    ["a credit sale's refund cancels what it owes", { method: "credit", total: 200, paid: 0 }, 200, 50, 50, 150],
+    ["a mixed sale's refund counts only its credit share", { method: "mixed", total: 500, paid: 300, splits: [{ method: "cash", amount: 300 }, { method: "credit", amount: 200 }] }, 200, 250, 400, 100],
+    ["a paid credit sale's refund lowers the rest of the balance", { method: "credit", total: 200, paid: 200 }, 80, 100, 200, 0],
+    ["a cash sale's refund leaves the account alone", { method: "cash", total: 200, paid: 200 }, 80, 100, 200, 80],
+  ])("returns: %s", async (_, spec, before, refund, paidAfter, balanceAfter) => {
+    await update("customers", customerId, { outstanding_balance: before });
+    const saleId = await insert("sales", {
+      transaction_number: "TXN-R",
+      customer_id: customerId,
+      subtotal: spec.total,
+      total_amount: spec.total,
+      amount_paid: spec.paid,
+      payment_method: spec.method,
+      payment_status: "completed",
+      payment_details: JSON.stringify({ splits: spec.splits ?? [] }),
+    });
+    await transaction((tx) => applyReturnToCreditAccount(saleId, refund, {}, tx));
+    const [sale] = await query<{ amount_paid: number }>("SELECT amount_paid FROM sales WHERE id = ?", [saleId]);
+    expect([Number(sale.amount_paid), await balance()]).toEqual([paidAfter, balanceAfter]);
   });
 });

@@ -141,3 +141,55 @@ export async function recordCustomerPayment(
     return balance;
   });
 }
+
+type RefundedSale = {
+  customer_id: string | null;
+  payment_method: string | null;
+  total_amount: number | null;
+  amount_paid: number | null;
+  payment_details: string | null;
+};
+
+/** The share of a sale that went on the customer's account: all of a credit sale, the credit splits' part of a mixed one. */
+function creditShare(sale: RefundedSale): number {
+  if (sale.payment_method === "credit") return 1;
+  if (sale.payment_method !== "mixed") return 0;
+  const total = Number(sale.total_amount) || 0;
+  if (total <= 0) return 0;
+  let credit = 0;
+  try {
+    const details = JSON.parse(sale.payment_details ?? "{}") as { splits?: { method?: string; amount?: number }[] };
+    for (const split of details.splits ?? []) if (split.method === "credit") credit += Math.max(0, Number(split.amount) || 0);
+  } catch {
+    return 0;
+  }
+  return credit / total;
+}
+
+/**
+ * A return's credit step, run inside the return's transaction `tx`: the credit part of the refund
+ * first cancels what the sale still owes (added to its `amount_paid`), and the rest lowers the
+ * customer's balance, never below 0.
+ */
+export async function applyReturnToCreditAccount(
+  saleId: string,
+  refund: number,
+  options: { correlationId?: string | null },
+  tx: Tx,
+): Promise<void> {
+  const [sale] = await tx.query<RefundedSale>(
+    "SELECT customer_id, payment_method, total_amount, amount_paid, payment_details FROM sales WHERE id = ?",
+    [saleId],
+  );
+  if (!sale?.customer_id) return;
+  const credit = Math.max(0, refund) * creditShare(sale);
+  if (credit <= 0) return;
+  const writeOptions = { correlationId: options.correlationId ?? saleId, tx };
+  const paid = Number(sale.amount_paid) || 0;
+  const cancelled = Math.min(Math.max(0, (Number(sale.total_amount) || 0) - paid), credit);
+  if (cancelled > 0) await update("sales", saleId, { amount_paid: roundMoney(paid + cancelled) }, writeOptions);
+  const [account] = await getCustomerBalance(sale.customer_id, tx);
+  const balance = account?.balance ?? 0;
+  const extra = Math.min(Math.max(0, balance - cancelled), credit - cancelled);
+  await update("customers", sale.customer_id, { outstanding_balance: Math.max(0, roundMoney(balance - (cancelled + extra))) }, writeOptions);
+}
