@@ -23,8 +23,9 @@ import { timedAndRolledBack } from "./rolled-back";
 const WORK = { recordWrites: throughRecordWrites, plainInserts } as const;
 const SALE_WORK = { allocation: throughAllocation, plainStatements } as const;
 
-// The sync drain benchmark's push figures, read one by one after the push.
-const syncDrain = { batches: 0, pushed: 0 };
+// The sync drain benchmark's drain in progress and its figures, read one by one once it is done.
+const syncDrain = { done: false, failure: "", ms: 0, batches: 0, pushed: 0 };
+const failDrain = (error: unknown) => void (syncDrain.failure = String(error));
 
 // The sale commit benchmark's steps share the customer and what the recorded sale sent.
 const saleCommit = { customerId: "", recorder: newRecorder() };
@@ -76,23 +77,29 @@ const bench = {
   },
   saleCommitReads: async (): Promise<number> => saleCommit.recorder.statements.filter((statement) => statement.read).length,
   saleCommitRoundTrips: async (): Promise<number> => saleCommit.recorder.roundTrips,
-  /** Lays down offline sales with their queue rows in this program's database (not timed). */
-  async layDownSyncDrain(storeId: string, sales: number, prefix: string): Promise<number> {
+  /** Lays down offline sales `from` to `to` with their queue rows in this program's database (not timed). */
+  async layDownSyncDrain(storeId: string, from: number, to: number, prefix: string): Promise<number> {
     await initDatabase();
     setActiveStoreId(storeId);
-    await layDownSales(storeId, sales, prefix);
+    await layDownSales(storeId, from, to, prefix);
     return 0;
   },
-  /** Pushes the queue to the stand-in without the pauses; answers the milliseconds. */
-  async pushSyncDrain(): Promise<number> {
-    const push = await timedPush();
-    Object.assign(syncDrain, { batches: push.batches, pushed: push.pushed });
-    return push.ms;
+  /** Starts the push of the queue to the stand-in without the pauses; `syncDrainDone` tells its end. */
+  async startPushSyncDrain(): Promise<number> {
+    syncDrain.done = false;
+    void timedPush().then((push) => Object.assign(syncDrain, { ms: push.ms, batches: push.batches, pushed: push.pushed, done: true }), failDrain);
+    return 0;
   },
+  /** Starts the floor: the queue posted in batches of 50 with plain deletes and flags. */
+  async startPlainSyncDrain(apiUrl: string, storeId: string): Promise<number> {
+    syncDrain.done = false;
+    void plainDrain(apiUrl, storeId).then((ms) => Object.assign(syncDrain, { ms, done: true }), failDrain);
+    return 0;
+  },
+  syncDrainDone: (): boolean | string => (syncDrain.failure ? `failed: ${syncDrain.failure}` : syncDrain.done),
+  syncDrainMs: async (): Promise<number> => syncDrain.ms,
   syncDrainBatches: async (): Promise<number> => syncDrain.batches,
   syncDrainPushed: async (): Promise<number> => syncDrain.pushed,
-  /** The floor: the queue posted in batches of 50 with plain deletes and flags; answers the milliseconds. */
-  plainSyncDrain: (apiUrl: string, storeId: string): Promise<number> => plainDrain(apiUrl, storeId),
   /** The recorded sale's statements sent again plainly, rolled back; answers the milliseconds. */
   plainSaleCommit: (): Promise<number> => sendPlainlyOnce(saleCommit.recorder.statements),
 };

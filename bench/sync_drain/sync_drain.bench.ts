@@ -27,6 +27,8 @@ import { BATCH, layDownSales, plainDrain, timedPush } from "./work";
 const SALES = Number(process.env.SYNC_DRAIN_SALES ?? 10_000);
 const PAUSE_MS = 1100;
 const GOAL_DESKTOP_MS = 60_000;
+const LAY_DOWN_PART = 500;
+const DRAIN_TIMEOUT_MS = 900_000;
 const GOAL_BROWSER_MS = 120_000;
 const GOAL_RATIO = 3;
 
@@ -72,7 +74,7 @@ async function onEngine(cloud: DevCloud, makeEnv: () => { env: DatabaseEnvironme
       configureDatabaseEnvironment(env);
       await initDatabase();
       setActiveStoreId(storeId);
-      await layDownSales(storeId, SALES, "");
+      await layDownSales(storeId, 0, SALES, "");
       return await drain(storeId);
     } finally {
       close();
@@ -96,14 +98,25 @@ async function inDesktopProgram(cloud: DevCloud): Promise<Figures> {
         cloud.apiUrl,
         accounts[index].token,
       );
-    await signIn(0);
-    await page.time("layDownSyncDrain", accounts[0].storeId, SALES, "push-");
-    const workMs = await page.time("pushSyncDrain");
+    // Each call to the page must answer within the driver's command timeout: the sales go down
+    // in parts, and the drains run in the background while this side polls for their end.
+    const layDown = async (index: number, prefix: string) => {
+      await signIn(index);
+      for (let from = 0; from < SALES; from += LAY_DOWN_PART) {
+        await page.time("layDownSyncDrain", accounts[index].storeId, from, Math.min(SALES, from + LAY_DOWN_PART), prefix);
+      }
+    };
+    const drained = async (start: string, ...args: unknown[]) => {
+      await page.time(start, ...args);
+      await page.session.waitFor("return window.kelvoraBench.syncDrainDone()", DRAIN_TIMEOUT_MS);
+      return page.time("syncDrainMs");
+    };
+    await layDown(0, "push-");
+    const workMs = await drained("startPushSyncDrain");
     const batches = await page.time("syncDrainBatches");
     const pushed = await page.time("syncDrainPushed");
-    await signIn(1);
-    await page.time("layDownSyncDrain", accounts[1].storeId, SALES, "floor-");
-    const floorMs = await page.time("plainSyncDrain", cloud.apiUrl, accounts[1].storeId);
+    await layDown(1, "floor-");
+    const floorMs = await drained("startPlainSyncDrain", cloud.apiUrl, accounts[1].storeId);
     return { workMs, batches, pushed, floorMs };
   });
 }

@@ -6,12 +6,12 @@ import { pushChanges, pushPacing } from "../../frontend/sync/push";
 
 export const BATCH = 50;
 
-/** The offline sales: rows and their queue rows laid down plainly in one transaction. */
-export async function layDownSales(storeId: string, sales: number, prefix: string): Promise<void> {
+/** Offline sales `from` to `to` (not included): rows and their queue rows laid down plainly in one transaction. */
+export async function layDownSales(storeId: string, from: number, to: number, prefix: string): Promise<void> {
   await transaction(async (tx) => {
     const at = "2026-03-01T09:00:00.000Z";
     await tx.execute("INSERT OR IGNORE INTO products (id, name, store_id) VALUES ('bench-p', 'Paracetamol', ?)", [storeId]);
-    for (let n = 0; n < sales; n++) {
+    for (let n = from; n < to; n++) {
       const sale = { id: `${prefix}sale-${n}`, transaction_number: `${prefix}T${n}`, subtotal: 100, total_amount: 100, store_id: storeId, created_at: at };
       const line = { id: `${prefix}line-${n}`, sale_id: sale.id, product_id: "bench-p", quantity: 1, unit_price: 100, total_price: 100, store_id: storeId, created_at: at };
       const movement = { id: `${prefix}move-${n}`, product_id: "bench-p", movement_type: "sale", quantity: -1, reference_type: "sale", reference_id: sale.id, store_id: storeId, created_at: at };
