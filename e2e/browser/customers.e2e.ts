@@ -27,16 +27,16 @@ async function checkA11y(page: Page, label: string) {
 describe("a customer's credit account in the browser", () => {
   const served = useServedBrowser(bundleCustomersPage);
 
-  async function openAs(user: UserName): Promise<Page> {
+  async function openAs(user: UserName, query = "", storeType = "pharmacy"): Promise<Page> {
     const page = await (await served.browser.newContext({ viewport: { width: 1280, height: 900 } })).newPage();
     const errors: string[] = [];
     page.on("pageerror", (error) => errors.push(error.message));
-    await page.goto(served.url);
+    await page.goto(`${served.url}/${query}`);
     await page.getByLabel("PIN").waitFor();
     await page.evaluate(
-      async ({ storeId, users }) => {
+      async ({ storeId, users, storeType }) => {
         const { execute, hashPin } = window.customersPage;
-        await execute("INSERT INTO stores (id, name, store_type) VALUES (?, 'Main', 'pharmacy')", [storeId]);
+        await execute("INSERT INTO stores (id, name, store_type) VALUES (?, 'Main', ?)", [storeId, storeType]);
         for (const [username, { role, pin }] of Object.entries(users)) {
           await execute("INSERT INTO users (id, first_name, username, pin, role, store_id, is_active) VALUES (?, ?, ?, ?, ?, ?, 1)", [
             `u-${username}`, username, username, await hashPin(pin), role, storeId,
@@ -50,7 +50,7 @@ describe("a customer's credit account in the browser", () => {
           );
         }
       },
-      { storeId: STORE_ID, users: USERS },
+      { storeId: STORE_ID, users: USERS, storeType },
     );
     await page.getByLabel("Username").fill(user);
     await page.getByLabel("PIN").fill(USERS[user].pin);
@@ -89,5 +89,16 @@ describe("a customer's credit account in the browser", () => {
     await page.getByText("You don't have permission to record customer payments.").waitFor();
     expect(await page.evaluate(() => window.customersPage.query("SELECT COUNT(*) AS n FROM customer_payments"))).toEqual([{ n: 0 }]);
     expect(await page.getByTestId("balance").textContent()).toBe("300");
+  });
+
+  it("shows the default tiers and rewards while the store has none stored", async () => {
+    const page = await openAs("manager", "?screen=loyalty", "retail");
+    await page.getByRole("heading", { name: "Loyalty Tiers Configuration" }).waitFor();
+    const tiers = await page.getByRole("heading", { level: 3 }).allTextContents();
+    expect(tiers).toEqual(["Bronze", "Silver", "Gold", "Platinum", "₦500 Discount", "₦1,000 Discount", "Free Delivery"]);
+    await page.getByText("Shopping assistant").waitFor();
+    expect(await page.getByText("Personal specialist").count()).toBe(0);
+    await page.getByText("3x Points").waitFor();
+    await checkA11y(page, "loyalty tab with the default tiers");
   });
 });

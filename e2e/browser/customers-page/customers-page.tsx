@@ -1,12 +1,13 @@
 // A page around a customer's credit account, bundled only for the browser tests, until the
 // customers page hosts it: the frame's services (database, session, store), a PIN sign-in form,
 // the first customer's balance and open sales, and the Record Payment dialog writing through
-// `recordCustomerPayment`. The test seeds the database through `window.customersPage`.
+// `recordCustomerPayment`; with `?screen=loyalty` the loyalty tab instead. The test seeds the database through `window.customersPage`.
 import { useQuery } from "@tanstack/react-query";
 import { useState } from "react";
 import { createRoot } from "react-dom/client";
 import { toast } from "sonner";
 import { getAllCustomers, recordCustomerPayment } from "../../../frontend/customers";
+import { LoyaltyTab } from "../../../frontend/customers/loyalty-tab";
 import { RecordPaymentModal } from "../../../frontend/customers/record-payment-modal";
 import { execute, query } from "../../../frontend/data/db";
 import { DatabaseProvider } from "../../../frontend/data/provider";
@@ -75,7 +76,13 @@ function Account() {
 function Screen() {
   const { user, isHydrated } = useAuth();
   if (!isHydrated) return null;
-  return user ? <Account /> : <PinSignIn />;
+  if (!user) return <PinSignIn />;
+  if (new URLSearchParams(window.location.search).get("screen") !== "loyalty") return <Account />;
+  return (
+    <main className="p-4" data-testid="signed-in">
+      <LoyaltyTab />
+    </main>
+  );
 }
 
 createRoot(document.getElementById("root")!).render(
