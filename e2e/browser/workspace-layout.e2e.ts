@@ -11,7 +11,7 @@ const TUNDE = { id: "u-tunde", first_name: "Tunde", last_name: "Bello", username
 const tile = (user: typeof ADA) => ({ ...user, last_login: "2026-12-01T08:00:00.000Z" });
 
 /** A pharmacy device: one store with its groups seeded, a sales-staff account and an admin, both PIN 1234. */
-function deviceImage(): number[] {
+function deviceImage(queuedSales = 0): number[] {
   const db = new Database(":memory:");
   db.exec(SCHEMA_SQL);
   db.prepare(
@@ -19,6 +19,8 @@ function deviceImage(): number[] {
   ).run();
   const addUser = db.prepare("INSERT INTO users (id, first_name, last_name, username, pin, role, store_id, is_active) VALUES (?, ?, ?, ?, '1234', ?, 'store-1', 1)");
   for (const user of [ADA, TUNDE]) addUser.run(user.id, user.first_name, user.last_name, user.username, user.role);
+  const queue = db.prepare("INSERT INTO _sync_queue (table_name, record_id, operation, payload, created_at) VALUES ('sales', ?, 'INSERT', '{}', '2026-12-01T09:00:00Z')");
+  for (let n = 1; n <= queuedSales; n++) queue.run(`sale-${n}`);
   const bytes = Array.from(db.serialize());
   db.close();
   return bytes;
@@ -30,16 +32,17 @@ const url = (path: string) => `${served.url}${path}`;
 
 interface DeviceOptions extends BrowserContextOptions {
   user?: typeof ADA;
+  database?: number[];
   recent?: (typeof ADA)[];
   local?: Record<string, string>;
   session?: Record<string, string>;
 }
 
 /** A tab on the device above, with `user` stored as the last one signed in and its tiles. */
-async function deviceTab({ user, recent = user ? [user] : [], local = {}, session = {}, ...options }: DeviceOptions = {}): Promise<Page> {
+async function deviceTab({ user, database = image, recent = user ? [user] : [], local = {}, session = {}, ...options }: DeviceOptions = {}): Promise<Page> {
   const page = await (await served.browser.newContext({ viewport: { width: 1280, height: 800 }, timezoneId: "Africa/Lagos", ...options })).newPage();
   await page.goto(url("/404.html"));
-  await writeKeyval(page, "kelvora_db", image);
+  await writeKeyval(page, "kelvora_db", database);
   await page.evaluate(
     ({ saved, tiles, local, session }) => {
       if (saved) localStorage.setItem("kelvo_user", saved);
@@ -193,6 +196,7 @@ describe("signed-in layout in chromium", () => {
     const drawer = page.getByRole("navigation", { name: "More" });
     await drawer.waitFor();
     expect(await drawer.getByRole("link").allTextContents()).toEqual(["Prescriptions", "Expenses"]);
+    await expectNoSeriousA11yViolations(page, "More drawer");
     await page.context().close();
   });
 
@@ -210,6 +214,51 @@ describe("signed-in layout in chromium", () => {
     expect(new URL(page.url()).pathname).toBe("/dashboard");
     await swipe(-51);
     await page.waitForURL(url("/inventory"));
+    await page.context().close();
+  });
+
+  it("asks before signing out with queued sales, and signs out at once with none", async () => {
+    const page = await signIn({ user: TUNDE, database: deviceImage(3) });
+    await page.getByRole("button", { name: "Account menu" }).click();
+    await page.getByRole("menuitem", { name: "Log out completely" }).click();
+    const dialog = page.getByRole("dialog");
+    await dialog.getByText("Unsynced Changes Detected").waitFor();
+    // The sign-in queued three rows of its own: two audit rows and the user's last sign-in.
+    await dialog.getByText("You have 6 offline transactions pending sync.", { exact: false }).waitFor();
+    await expectNoSeriousA11yViolations(page, "sign-out confirmation");
+    await dialog.getByRole("button", { name: "Stay signed in" }).click();
+    await dialog.waitFor({ state: "detached" });
+    expect(new URL(page.url()).pathname).toBe("/dashboard");
+
+    await page.getByRole("button", { name: "Account menu" }).click();
+    await page.getByRole("menuitem", { name: "Log out completely" }).click();
+    await page.getByRole("button", { name: "Sign Out Anyway" }).click();
+    await page.waitForURL(url("/login"));
+    expect(await page.evaluate(() => [localStorage.getItem("kelvo_user"), localStorage.getItem("kelvo_recent_users")])).toEqual([null, null]);
+    await page.context().close();
+
+    // A session that was already open on this browser, so no sign-in queued anything.
+    const empty = await deviceTab({ user: ADA, session: { kelvo_session_authenticated: "1" } });
+    await empty.goto(url("/dashboard"));
+    await empty.getByRole("button", { name: "Account menu" }).click();
+    await empty.getByRole("menuitem", { name: "Log out completely" }).click();
+    await empty.waitForURL(url("/login"));
+    await empty.context().close();
+  });
+
+  it("switches account on the tiles while the user stays signed in underneath", async () => {
+    const page = await signIn({ user: ADA });
+    await page.evaluate((tiles) => localStorage.setItem("kelvo_recent_users", tiles), JSON.stringify([ADA, TUNDE].map(tile)));
+    await page.getByRole("button", { name: "Account menu" }).click();
+    await page.getByRole("menuitem", { name: "Switch Account" }).click();
+    await page.getByRole("heading", { name: "Who's clocking in?" }).waitFor();
+    expect(await page.locator("main [data-slot=page-skeleton]").count()).toBe(0);
+    expect(JSON.parse((await page.evaluate(() => localStorage.getItem("kelvo_user"))) ?? "null")?.id).toBe(ADA.id);
+
+    await page.getByRole("button", { name: /Tunde/ }).click();
+    await page.getByRole("textbox", { name: "PIN" }).pressSequentially("1234");
+    await page.locator("#tour-nav-settings").waitFor();
+    expect(JSON.parse((await page.evaluate(() => localStorage.getItem("kelvo_user"))) ?? "null")?.id).toBe(TUNDE.id);
     await page.context().close();
   });
 

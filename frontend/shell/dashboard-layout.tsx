@@ -25,6 +25,7 @@ import {
 } from "@/identity";
 import { usePostRestoreCloudLinkNotice } from "@/identity/lock-screen";
 import { sync } from "@/sync/sync-run";
+import { AccountMenu } from "./account-menu";
 import { BottomBar } from "./bottom-bar";
 import { Header } from "./header";
 import { ImpersonationBanner } from "./impersonation-banner";
@@ -98,6 +99,7 @@ function SignedInFrame({ user, children }: { user: SessionUser; children: ReactN
   const { peekEnabled } = useSidebarPeekPreference();
   const isTouch = useIsTouchDevice();
   const [moreOpen, setMoreOpen] = useState(false);
+  const [sidebarMenuOpen, setSidebarMenuOpen] = useState(false);
 
   const variant = layoutVariant(pathname);
   const isDefault = variant === "default";
@@ -157,9 +159,10 @@ function SignedInFrame({ user, children }: { user: SessionUser; children: ReactN
             collapsed={logicallyCollapsed}
             isPos={isPos}
             canPeek={!isPos && !isTouch && peekEnabled}
-            holdOpen={false}
+            holdOpen={sidebarMenuOpen}
             onToggleCollapsed={() => setCollapsed(!collapsedPreference)}
             inventoryAlertCount={0}
+            footer={(narrow) => <AccountMenu user={user} showName={!narrow} onOpenChange={setSidebarMenuOpen} />}
           />
         )}
         <div
@@ -170,7 +173,13 @@ function SignedInFrame({ user, children }: { user: SessionUser; children: ReactN
         >
           {showHeader && (
             <div className="pt-[var(--host-inset-top,0px)]">
-              <Header pathname={pathname} info={info} firstName={user.first_name} hideBelowLarge={variant === "createPO"} />
+              <Header
+                pathname={pathname}
+                info={info}
+                firstName={user.first_name}
+                hideBelowLarge={variant === "createPO"}
+                accountMenu={<AccountMenu user={user} />}
+              />
             </div>
           )}
           <main
@@ -185,7 +194,19 @@ function SignedInFrame({ user, children }: { user: SessionUser; children: ReactN
             </div>
           </main>
         </div>
-        {isDefault && <BottomBar pathname={pathname} access={access} moreOpen={moreOpen} onMoreOpenChange={setMoreOpen} />}
+        {isDefault && (
+          <BottomBar
+            pathname={pathname}
+            access={access}
+            moreOpen={moreOpen}
+            onMoreOpenChange={setMoreOpen}
+            drawerFooter={
+              <div className="border-t px-3 pt-3">
+                <AccountMenu user={user} showName />
+              </div>
+            }
+          />
+        )}
       </div>
       {isLocked && <LockOverlay user={user} />}
     </>

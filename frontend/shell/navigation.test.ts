@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { pullDistanceFor } from "./pull-to-refresh";
 import { isMoreActive, layoutVariant, moreDrawerItems, sidebarItems, swipeOutcome, tourNavId } from "./navigation-items";
+import { exitConfirmation } from "./exit-confirmation";
 import { workInProgressPrompt } from "./store-switch-prompt";
 
 const names = (items: { name: string }[]) => items.map((item) => item.name);
@@ -69,5 +70,22 @@ describe("work in progress before a store switch", () => {
       title: "Stock Audit in Progress",
       description: "You have an active stock count in progress for this store. Your counted rows stay saved locally on this device and will be waiting when you return.",
     });
+  });
+});
+
+describe("leaving the session with work behind", () => {
+  it.each([
+    ["switch", 3, false, null],
+    ["signOut", 0, false, null],
+    ["signOut", 1, false, { title: "Unsynced Changes Detected", confirmLabel: "Sign Out Anyway", destructive: true, last: "You have 1 offline transaction pending sync." }],
+    ["signOut", 3, true, { title: "Unsynced Changes Detected", confirmLabel: "Sign Out Anyway", destructive: true, last: "You have 3 offline transactions pending sync." }],
+    ["signOut", 0, true, { title: "Cycle count in progress", confirmLabel: "Sign out", destructive: false, last: "A cycle count is in progress." }],
+    ["switch", 0, true, { title: "Cycle count in progress", confirmLabel: "Switch account", destructive: false, last: "A cycle count is in progress." }],
+  ] as const)("%s with %d queued rows, count open %s", (kind, pendingRows, countInProgress, expected) => {
+    const asked = exitConfirmation(kind, { pendingRows, countInProgress });
+    if (!expected) return expect(asked).toBeNull();
+    expect(asked).toMatchObject({ title: expected.title, confirmLabel: expected.confirmLabel, destructive: expected.destructive });
+    expect(asked?.paragraphs.at(-1)?.startsWith(expected.last)).toBe(true);
+    expect(asked?.paragraphs).toHaveLength(countInProgress && pendingRows > 0 ? 2 : 1);
   });
 });

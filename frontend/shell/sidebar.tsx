@@ -26,7 +26,8 @@ interface SidebarProps {
   holdOpen: boolean;
   onToggleCollapsed(): void;
   inventoryAlertCount: number;
-  footer?: ReactNode;
+  /** The foot's account menu, told whether the sidebar is drawn narrow. */
+  footer?(narrow: boolean): ReactNode;
 }
 
 export function Sidebar({ pathname, access, collapsed, isPos, canPeek, holdOpen, onToggleCollapsed, inventoryAlertCount, footer }: SidebarProps) {
@@ -84,7 +85,7 @@ export function Sidebar({ pathname, access, collapsed, isPos, canPeek, holdOpen,
           {collapsed ? <PanelLeftOpenIcon className="size-5 shrink-0" aria-hidden="true" /> : <PanelLeftCloseIcon className="size-5 shrink-0" aria-hidden="true" />}
           {!narrow && <span>{collapsed ? "Pin sidebar open" : "Collapse sidebar"}</span>}
         </button>
-        {footer}
+        {footer?.(narrow)}
       </div>
     </aside>
   );
