@@ -101,4 +101,34 @@ describe("a customer's credit account in the browser", () => {
     await page.getByText("3x Points").waitFor();
     await checkA11y(page, "loyalty tab with the default tiers");
   });
+
+  it("edits the loyalty settings: defaults seeded on opening, tier editor refusals, a new tier", async () => {
+    const page = await openAs("manager", "?screen=loyalty");
+    await page.getByRole("button", { name: "Edit Settings" }).click();
+    const dialog = page.getByRole("dialog", { name: "Loyalty Program Settings" });
+    await dialog.getByText("Min spend 500000 • 3x points").waitFor();
+    expect(await page.evaluate(() => window.customersPage.query("SELECT COUNT(*) AS n FROM loyalty_redemption_options"))).toEqual([{ n: 3 }]);
+    await checkA11y(page, "loyalty settings dialog");
+
+    await dialog.getByRole("button", { name: "Add Tier" }).click();
+    const editor = page.getByRole("dialog", { name: "Add Tier" });
+    await editor.getByRole("button", { name: "Save Tier" }).click();
+    await editor.getByText("Tier name is required").waitFor();
+    await editor.getByLabel("Tier Name *").fill("Diamond");
+    await editor.getByLabel("Points Multiplier").fill("-2");
+    await editor.getByRole("button", { name: "Save Tier" }).click();
+    await editor.getByText("Multiplier and minimum spend can't be negative").waitFor();
+    await checkA11y(page, "tier editor with an error");
+    await editor.getByLabel("Points Multiplier").fill("4");
+    await editor.getByLabel("Minimum Spend").fill("900000");
+    await editor.getByRole("button", { name: "Save Tier" }).click();
+    await page.getByText("Tier added").waitFor();
+    await dialog.getByText("Min spend 900000 • 4x points").waitFor();
+  });
+
+  it("offers no settings to a user without the loyalty permissions", async () => {
+    const page = await openAs("auditor", "?screen=loyalty");
+    await page.getByRole("heading", { name: "Loyalty Tiers Configuration" }).waitFor();
+    expect(await page.getByRole("button", { name: /Edit/ }).count()).toBe(0);
+  });
 });

@@ -6,14 +6,16 @@
  * text in the page's own colours, so every colour keeps the text readable.
  */
 import { useQuery } from "@tanstack/react-query";
+import { useState } from "react";
 import { CheckIcon, GiftIcon, PercentIcon, StarIcon, TagIcon, TruckIcon, type LucideIcon } from "lucide-react";
 import { useFormatCurrency } from "@/foundation/format/use-format-currency";
 import { queryKeys } from "@/foundation/query/query-keys";
-import { Card, CardContent, CardDescription, CardHeader, CardTitle } from "@/foundation/ui";
+import { Button, Card, CardContent, CardDescription, CardHeader, CardTitle } from "@/foundation/ui";
 import { cn } from "@/foundation/format/cn";
-import { useStore } from "@/identity";
+import { useHasPermission, useStore } from "@/identity";
 import { getLoyaltyRedemptionOptions, getLoyaltyTiers } from "./loyalty";
 import { displayedLoyaltyRewards, displayedLoyaltyTiers } from "./loyalty-settings";
+import { LoyaltySettingsDialog } from "./loyalty-settings-dialog";
 
 const ICONS: Record<string, LucideIcon> = { tag: TagIcon, truck: TruckIcon, gift: GiftIcon, star: StarIcon, percent: PercentIcon };
 
@@ -24,9 +26,20 @@ export function LoyaltyTab({ currencySymbol }: { currencySymbol?: string }) {
   const rewards = useQuery({ ...queryKeys.loyalty.redemptionOptions(), queryFn: getLoyaltyRedemptionOptions });
   const shownTiers = displayedLoyaltyTiers(tiers.data ?? [], storeType);
   const shownRewards = displayedLoyaltyRewards(rewards.data ?? [], currencySymbol);
+  const mayEdit = useHasPermission(["manage_products", "manage_loyalty"], "all");
+  const [editing, setEditing] = useState(false);
 
   return (
     <div className="grid gap-4">
+      {mayEdit ? (
+        <div className="flex justify-end">
+          <Button type="button" onClick={() => setEditing(true)}>
+            <span className="hidden sm:inline">Edit Settings</span>
+            <span className="sm:hidden">Edit</span>
+          </Button>
+        </div>
+      ) : null}
+      <LoyaltySettingsDialog open={editing} onClose={() => setEditing(false)} />
       <Card>
         <CardHeader>
           <CardTitle>
