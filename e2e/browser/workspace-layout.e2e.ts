@@ -262,6 +262,30 @@ describe("signed-in layout in chromium", () => {
     await page.context().close();
   });
 
+  it("flips the mode on a double press without the menu, and follows the system's dark mode", async () => {
+    const page = await signIn({ user: ADA, local: { "kelvora-ui-theme": "dark" }, colorScheme: "dark" });
+    const rootClass = () => page.evaluate(() => document.documentElement.className);
+    await page.waitForFunction(() => document.documentElement.classList.contains("dark"));
+    await page.getByRole("button", { name: "Account menu" }).click();
+    const toggle = page.locator("#tour-theme-toggle");
+    const pressedAt = await toggle.evaluate((button: HTMLElement) => {
+      button.click();
+      button.click();
+      return performance.now();
+    });
+    await page.waitForFunction(() => document.documentElement.classList.contains("light"));
+    expect(await rootClass()).not.toContain("dark");
+    // The menu would open 250 ms after the first press; the page's own clock says when that is past.
+    await page.waitForFunction((at) => performance.now() > at + 600, pressedAt);
+    expect(await page.getByRole("menuitem", { name: "System" }).count()).toBe(0);
+
+    await toggle.click();
+    await page.getByRole("menuitem", { name: "System" }).click();
+    await page.waitForFunction(() => document.documentElement.classList.contains("dark"));
+    expect(await page.evaluate(() => localStorage.getItem("kelvora-ui-theme"))).toBe("system");
+    await page.context().close();
+  });
+
   it("passes the accessibility check in light and dark", async () => {
     const page = await signIn({ user: TUNDE });
     await expectNoSeriousA11yViolations(page, "workspace layout, light");

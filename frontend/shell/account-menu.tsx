@@ -14,11 +14,21 @@ import { useIsTouchDevice } from "@/foundation/ui/use-media-query";
 import { getSyncQueueCount, useAuth, useAutoLockStore, useStore, type SessionUser } from "@/identity";
 import { useUnfinishedStockCountOnDevice } from "@/stock/local-drafts";
 import { exitConfirmation, type ExitConfirmation } from "./exit-confirmation";
+import { ModeToggle } from "./mode-toggle";
 
 const roleLabel = (role: string) => role.replaceAll("_", " ");
 const fullName = (user: SessionUser) => [user.first_name, user.last_name].filter(Boolean).join(" ") || user.username;
 const initials = (user: SessionUser) =>
   ((user.first_name?.[0] ?? "") + (user.last_name?.[0] ?? "")).toUpperCase() || (user.username?.[0] ?? "U").toUpperCase();
+
+function AppearanceRow() {
+  return (
+    <div className="flex items-center justify-between gap-2 px-2 py-1.5 text-sm">
+      <span>Appearance</span>
+      <ModeToggle />
+    </div>
+  );
+}
 
 function Avatar({ user }: { user: SessionUser }) {
   return (
@@ -134,6 +144,7 @@ export function AccountMenu({ user, showName = false, onOpenChange }: AccountMen
                 </div>
               </div>
               <div className="flex flex-col gap-1 p-3">
+                <AppearanceRow />
                 <Button asChild variant="ghost" className="justify-start" onClick={() => changeOpen(false)}>
                   <Link href="/settings">
                     <SettingsIcon aria-hidden="true" /> Settings
@@ -164,6 +175,8 @@ export function AccountMenu({ user, showName = false, onOpenChange }: AccountMen
               <span className="truncate">{fullName(user)}</span>
               <span className="truncate text-xs font-normal capitalize text-muted-foreground">{roleLabel(user.role)}</span>
             </DropdownMenuLabel>
+            <DropdownMenuSeparator />
+            <AppearanceRow />
             <DropdownMenuSeparator />
             <DropdownMenuItem asChild>
               <Link href="/help">

@@ -9,6 +9,7 @@ import { DatabaseProvider, type BackgroundStep } from "@/data/provider";
 import { AuthProvider, CloudAccountProvider, StoreProvider } from "@/identity";
 import { WidgetDeepLinks } from "@/identity/store/widget-deep-links";
 import { StoreTillSettingsProvider } from "@/pos/till-settings";
+import { ThemeProvider } from "@/shell/theme-mode";
 import { connectStockLedger } from "@/stock";
 import { PwaRegistrar } from "../pwa";
 import { QueryProvider } from "../query/query-provider";
@@ -36,22 +37,24 @@ export function AppFrame({ children }: { children: ReactNode }) {
       <div className="flex flex-1 flex-col">
         <ErrorBoundary>
           <GlobalErrorListener>
-            <Tooltip.Provider delayDuration={1000}>
-              <QueryProvider>
-                {/* Every movement written brings its batch up to date in the same transaction. */}
-                <DatabaseProvider beforeOpen={connectStockLedger} steps={DATABASE_STEPS}>
-                  <AuthProvider>
-                    <StoreProvider>
-                      <WidgetDeepLinks />
-                      <CloudAccountProvider>
-                        <StoreTillSettingsProvider>{children}</StoreTillSettingsProvider>
-                      </CloudAccountProvider>
-                    </StoreProvider>
-                  </AuthProvider>
-                </DatabaseProvider>
-                <Toaster />
-              </QueryProvider>
-            </Tooltip.Provider>
+            <ThemeProvider defaultTheme="light" storageKey="kelvora-ui-theme">
+              <Tooltip.Provider delayDuration={1000}>
+                <QueryProvider>
+                  {/* Every movement written brings its batch up to date in the same transaction. */}
+                  <DatabaseProvider beforeOpen={connectStockLedger} steps={DATABASE_STEPS}>
+                    <AuthProvider>
+                      <StoreProvider>
+                        <WidgetDeepLinks />
+                        <CloudAccountProvider>
+                          <StoreTillSettingsProvider>{children}</StoreTillSettingsProvider>
+                        </CloudAccountProvider>
+                      </StoreProvider>
+                    </AuthProvider>
+                  </DatabaseProvider>
+                  <Toaster />
+                </QueryProvider>
+              </Tooltip.Provider>
+            </ThemeProvider>
           </GlobalErrorListener>
         </ErrorBoundary>
       </div>
