@@ -1,10 +1,10 @@
 import { NotFoundOffStartPath } from "@/foundation/frame/not-found-off-start";
-import { PageSkeleton } from "@/foundation/frame/page-skeleton";
+import { StartLanding } from "@/identity/sign-in-page/start-landing";
 
 export default function StartPage() {
   return (
     <NotFoundOffStartPath>
-      <PageSkeleton layout="centered" />
+      <StartLanding />
     </NotFoundOffStartPath>
   );
 }
