@@ -286,6 +286,24 @@ describe("signed-in layout in chromium", () => {
     await page.context().close();
   });
 
+  it("writes the chosen colour theme to the store row and sets the radius for the page's life", async () => {
+    const page = await signIn({ user: TUNDE });
+    await page.getByRole("button", { name: "Account menu" }).click();
+    await page.locator("#tour-theme-customizer").click();
+    const sheet = page.getByRole("dialog", { name: "Theme Customization" });
+    await sheet.getByText("Customize the appearance of your store management system").waitFor();
+    await expectNoSeriousA11yViolations(page, "theme customizer");
+    await sheet.getByRole("button", { name: "Ruby Retail" }).click();
+    await page.waitForFunction(() => document.documentElement.classList.contains("theme-ruby"));
+    await sheet.getByLabel("Border Radius").fill("12");
+    await sheet.getByText("Current: 12px").waitFor();
+    expect(await page.evaluate(() => document.documentElement.style.getPropertyValue("--radius"))).toBe("12px");
+    await page.reload();
+    await page.locator("[data-slot=sidebar]").waitFor();
+    expect(await page.evaluate(() => document.documentElement.style.getPropertyValue("--radius"))).toBe("");
+    await page.context().close();
+  });
+
   it("passes the accessibility check in light and dark", async () => {
     const page = await signIn({ user: TUNDE });
     await expectNoSeriousA11yViolations(page, "workspace layout, light");

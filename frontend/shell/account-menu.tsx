@@ -15,17 +15,21 @@ import { getSyncQueueCount, useAuth, useAutoLockStore, useStore, type SessionUse
 import { useUnfinishedStockCountOnDevice } from "@/stock/local-drafts";
 import { exitConfirmation, type ExitConfirmation } from "./exit-confirmation";
 import { ModeToggle } from "./mode-toggle";
+import { ThemeCustomizerButton, ThemeCustomizerSheet } from "./theme-customizer";
 
 const roleLabel = (role: string) => role.replaceAll("_", " ");
 const fullName = (user: SessionUser) => [user.first_name, user.last_name].filter(Boolean).join(" ") || user.username;
 const initials = (user: SessionUser) =>
   ((user.first_name?.[0] ?? "") + (user.last_name?.[0] ?? "")).toUpperCase() || (user.username?.[0] ?? "U").toUpperCase();
 
-function AppearanceRow() {
+function AppearanceRow({ onCustomize }: { onCustomize(): void }) {
   return (
     <div className="flex items-center justify-between gap-2 px-2 py-1.5 text-sm">
       <span>Appearance</span>
-      <ModeToggle />
+      <span className="flex items-center gap-2">
+        <ModeToggle />
+        <ThemeCustomizerButton onOpen={onCustomize} />
+      </span>
     </div>
   );
 }
@@ -103,10 +107,15 @@ interface AccountMenuProps {
 export function AccountMenu({ user, showName = false, onOpenChange }: AccountMenuProps) {
   const isTouch = useIsTouchDevice();
   const [open, setOpen] = useState(false);
+  const [customizing, setCustomizing] = useState(false);
   const { pending, setPending, ask } = useExitActions();
   const changeOpen = (next: boolean) => {
     setOpen(next);
     onOpenChange?.(next);
+  };
+  const customize = () => {
+    changeOpen(false);
+    setCustomizing(true);
   };
   const run = (kind: "switch" | "signOut") => {
     changeOpen(false);
@@ -144,7 +153,7 @@ export function AccountMenu({ user, showName = false, onOpenChange }: AccountMen
                 </div>
               </div>
               <div className="flex flex-col gap-1 p-3">
-                <AppearanceRow />
+                <AppearanceRow onCustomize={customize} />
                 <Button asChild variant="ghost" className="justify-start" onClick={() => changeOpen(false)}>
                   <Link href="/settings">
                     <SettingsIcon aria-hidden="true" /> Settings
@@ -176,7 +185,7 @@ export function AccountMenu({ user, showName = false, onOpenChange }: AccountMen
               <span className="truncate text-xs font-normal capitalize text-muted-foreground">{roleLabel(user.role)}</span>
             </DropdownMenuLabel>
             <DropdownMenuSeparator />
-            <AppearanceRow />
+            <AppearanceRow onCustomize={customize} />
             <DropdownMenuSeparator />
             <DropdownMenuItem asChild>
               <Link href="/help">
@@ -194,6 +203,7 @@ export function AccountMenu({ user, showName = false, onOpenChange }: AccountMen
         </DropdownMenu>
       )}
       <ExitDialog pending={pending} onClose={() => setPending(null)} />
+      <ThemeCustomizerSheet open={customizing} onOpenChange={setCustomizing} />
     </>
   );
 }
