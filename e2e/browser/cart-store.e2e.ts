@@ -2,7 +2,7 @@ import path from "node:path";
 import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
 import { useServedBrowser } from "../lib/served-browser";
-import { expectNoSeriousA11yViolations } from "../lib/a11y";
+import { expectNoSeriousA11yViolationsInBothModes } from "../lib/a11y";
 import { bundleTestPage } from "../lib/test-page";
 
 const STORAGE_KEY = "pos-cart-storage";
@@ -123,13 +123,6 @@ describe("the till's cart in the browser", () => {
     await page.context().close();
   });
 
-  async function checkA11yLightAndDark(page: Page, label: string) {
-    await expectNoSeriousA11yViolations(page, `${label}, light`);
-    await page.evaluate(() => document.documentElement.classList.replace("light", "dark"));
-    await expectNoSeriousA11yViolations(page, `${label}, dark`);
-    await page.evaluate(() => document.documentElement.classList.replace("dark", "light"));
-  }
-
   it("shows the sourcing figures and adds a product with no shelf stock as spot-sourced", async () => {
     const page = await openCart("oversell=0");
     await page.evaluate(() => window.openSpotSourcing("p-ors"));
@@ -140,7 +133,7 @@ describe("the till's cart in the browser", () => {
     await expect(dialog.getByLabel("Selling Price (each)").inputValue()).resolves.toBe("1000");
     const profit = dialog.locator("dt", { hasText: "Estimated Profit:" }).locator("xpath=following-sibling::dd");
     await expect(profit.textContent()).resolves.toBe("+₦400 (20.0% margin)");
-    await checkA11yLightAndDark(page, "spot-sourcing dialog for a product");
+    await expectNoSeriousA11yViolationsInBothModes(page, "spot-sourcing dialog for a product");
 
     await dialog.getByLabel("Owner Credit / External").check();
     await dialog.getByLabel("External Supplier / Partner Name (Optional)").fill("  Kiosk 4 ");
@@ -170,7 +163,7 @@ describe("the till's cart in the browser", () => {
     await dialog.getByLabel("Sourcing Cost (Unit Cost Paid Outside)").fill("500");
     await dialog.getByLabel("Selling Price (each)").fill("700");
     await dialog.getByText("External cash payout:").waitFor();
-    await checkA11yLightAndDark(page, "spot-sourcing dialog for a line");
+    await expectNoSeriousA11yViolationsInBothModes(page, "spot-sourcing dialog for a line");
     await dialog.getByRole("button", { name: "Save Spot Sourcing" }).click();
     await dialog.waitFor({ state: "detached" });
 
@@ -199,7 +192,7 @@ describe("the till's cart in the browser", () => {
     await page.getByRole("switch", { name: "Reseller sale" }).click();
     await page.getByRole("button", { name: "For a Reseller Agent" }).click();
     await expect(page.getByRole("button", { name: "For a Reseller Agent" }).getAttribute("aria-pressed")).resolves.toBe("true");
-    await checkA11yLightAndDark(page, `reseller sale (${query})`);
+    await expectNoSeriousA11yViolationsInBothModes(page, `reseller sale (${query})`);
     if (!overrides) {
       await line.getByText("₦400 each").waitFor();
       await expect(page.getByLabel("Override unit price").count()).resolves.toBe(0);
@@ -236,7 +229,7 @@ describe("the till's cart in the browser", () => {
     const [open, redeemed] = await page.getByRole("region", { name: "Reseller commission" }).all();
     await expect(open.textContent()).resolves.toBe("Reseller markup: ₦100Not yet redeemedRedeem CommissionStore Claims Markup");
     await expect(redeemed.textContent()).resolves.toBe("Store markup: ₦100Store kept markup on 04/03/2026 · ₦0");
-    await checkA11yLightAndDark(page, "reseller panels");
+    await expectNoSeriousA11yViolationsInBothModes(page, "reseller panels");
     await page.context().close();
   });
 });

@@ -1,7 +1,7 @@
 import path from "node:path";
 import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
-import { expectNoSeriousA11yViolations } from "../lib/a11y";
+import { expectNoSeriousA11yViolationsInBothModes } from "../lib/a11y";
 import { useServedBrowser } from "../lib/served-browser";
 import { bundleTestPage } from "../lib/test-page";
 
@@ -12,18 +12,6 @@ const bundleCatalogPage = () =>
 const STORE_ID = "store-1";
 const USERS = { manager: { role: "manager", pin: "1357" }, cashier: { role: "sales_staff", pin: "2468" } } as const;
 type UserName = keyof typeof USERS;
-
-/** Both colour modes, checked in the state the page is in. */
-async function checkA11y(page: Page, label: string) {
-  for (const mode of ["light", "dark"] as const) {
-    await page.evaluate((next) => {
-      document.documentElement.classList.remove("light", "dark");
-      document.documentElement.classList.add(next);
-    }, mode);
-    await expectNoSeriousA11yViolations(page, `${label} (${mode})`);
-  }
-  await page.evaluate(() => document.documentElement.classList.replace("dark", "light"));
-}
 
 describe("catalog screens in the browser, signed in by PIN", () => {
   const served = useServedBrowser(bundleCatalogPage);
@@ -65,7 +53,7 @@ describe("catalog screens in the browser, signed in by PIN", () => {
   it("adds, edits and deactivates a service from the tab", async () => {
     const page = await openAs("manager", "services");
     await page.getByText("No services configured").waitFor();
-    await checkA11y(page, "services tab, empty");
+    await expectNoSeriousA11yViolationsInBothModes(page, "services tab, empty");
 
     await page.getByRole("button", { name: "Add Service" }).last().click();
     const dialog = page.getByRole("dialog", { name: "Add New Service" });
@@ -73,7 +61,7 @@ describe("catalog screens in the browser, signed in by PIN", () => {
     await dialog.getByLabel("Standard Price *").fill("-5");
     await dialog.getByRole("button", { name: "Create Service" }).click();
     await dialog.getByText("Please enter a valid price (≥ 0).").waitFor();
-    await checkA11y(page, "service dialog with an error");
+    await expectNoSeriousA11yViolationsInBothModes(page, "service dialog with an error");
     expect(await stored(page, "SELECT COUNT(*) AS n FROM services")).toEqual([{ n: 0 }]);
 
     await dialog.getByLabel("Standard Price *").fill("2500");
@@ -83,7 +71,7 @@ describe("catalog screens in the browser, signed in by PIN", () => {
     const row = page.getByRole("row", { name: /Deep Tissue Massage/ });
     await row.waitFor();
     expect(await row.innerText()).toMatch(/Deep Tissue Massage\s+—\s+Spa\s+₦2,500\s+Active/);
-    await checkA11y(page, "services tab with a service");
+    await expectNoSeriousA11yViolationsInBothModes(page, "services tab with a service");
 
     // Below 640 px each service is a card.
     await page.setViewportSize({ width: 480, height: 900 });
@@ -91,7 +79,7 @@ describe("catalog screens in the browser, signed in by PIN", () => {
     await card.waitFor();
     expect(await card.innerText()).toMatch(/Deep Tissue Massage\s+Active\s+— • Spa\s+₦2,500/);
     expect(await page.getByRole("table").count()).toBe(0);
-    await checkA11y(page, "services as cards");
+    await expectNoSeriousA11yViolationsInBothModes(page, "services as cards");
     await page.setViewportSize({ width: 1280, height: 900 });
 
     await page.getByRole("button", { name: "Edit Deep Tissue Massage" }).click();
@@ -112,7 +100,7 @@ describe("catalog screens in the browser, signed in by PIN", () => {
     await page.getByRole("button", { name: "Delete Deep Tissue Massage" }).click();
     const confirm = page.getByRole("dialog", { name: "Deactivate Service" });
     await confirm.getByText("Are you sure you want to remove Deep Tissue Massage from the active catalog?", { exact: false }).waitFor();
-    await checkA11y(page, "deactivate service dialog");
+    await expectNoSeriousA11yViolationsInBothModes(page, "deactivate service dialog");
     await confirm.getByRole("button", { name: "Remove Service" }).click();
     await page.getByText("No services configured").waitFor();
     expect(await stored(page, "SELECT name, code, price, is_active, _deleted FROM services")).toEqual([
@@ -149,7 +137,7 @@ describe("catalog screens in the browser, signed in by PIN", () => {
     });
     const card = page.locator("[data-slot=category-card]", { hasText: "ANTIBIOTICS" });
     await card.getByText("3 products").waitFor();
-    await checkA11y(page, "category settings");
+    await expectNoSeriousA11yViolationsInBothModes(page, "category settings");
 
     await page.getByRole("button", { name: "Delete UNUSED" }).click();
     await page.locator("[data-slot=category-card]", { hasText: "UNUSED" }).waitFor({ state: "detached" });
@@ -170,7 +158,7 @@ describe("catalog screens in the browser, signed in by PIN", () => {
     const dialog = page.getByRole("dialog", { name: "New Category" });
     await dialog.getByLabel("Category name").fill("antibio");
     await page.getByRole("option", { name: "Antibiotics" }).waitFor();
-    await checkA11y(page, "new category dialog with suggestions");
+    await expectNoSeriousA11yViolationsInBothModes(page, "new category dialog with suggestions");
     await dialog.getByLabel("Category name").press("ArrowDown");
     await dialog.getByLabel("Category name").press("Enter");
     await dialog.waitFor({ state: "detached" });
@@ -182,7 +170,7 @@ describe("catalog screens in the browser, signed in by PIN", () => {
       await seeded.evaluate(() => window.catalogPage.execute("UPDATE stores SET custom_units = 'not json'"));
     });
     await page.getByText("No custom units added yet").waitFor();
-    await checkA11y(page, "unit settings");
+    await expectNoSeriousA11yViolationsInBothModes(page, "unit settings");
 
     await page.getByRole("button", { name: "Add Unit", exact: true }).click();
     await page.getByLabel("Unit name").fill("tablet");
@@ -192,11 +180,11 @@ describe("catalog screens in the browser, signed in by PIN", () => {
 
     await page.getByRole("button", { name: "Add a custom unit" }).click();
     await page.getByLabel("Unit name").fill("Jerrycan ");
-    await checkA11y(page, "unit input open");
+    await expectNoSeriousA11yViolationsInBothModes(page, "unit input open");
     await page.getByRole("button", { name: "Save" }).click();
     await page.getByRole("button", { name: "Remove Jerrycan" }).waitFor();
     expect(await stored(page, "SELECT custom_units FROM stores")).toEqual([{ custom_units: '["Jerrycan"]' }]);
-    await checkA11y(page, "unit settings with a store unit");
+    await expectNoSeriousA11yViolationsInBothModes(page, "unit settings with a store unit");
 
     await page.getByRole("button", { name: "Remove Jerrycan" }).click();
     await page.getByText("No custom units added yet").waitFor();

@@ -4,7 +4,7 @@ import path from "node:path";
 import type { Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { startDevCloud, type DevCloud } from "../../devcloud/server";
-import { expectNoSeriousA11yViolations } from "../lib/a11y";
+import { expectNoSeriousA11yViolationsInBothModes } from "../lib/a11y";
 import { useServedBrowser } from "../lib/served-browser";
 import { bundleTestPage } from "../lib/test-page";
 
@@ -72,10 +72,7 @@ describe("cloud account screens", () => {
   async function checkA11y(page: Page, label: string) {
     // Away from the last button clicked: a hovered button is drawn in its hover colour.
     await page.mouse.move(0, 0);
-    await expectNoSeriousA11yViolations(page, `${label}, light`);
-    await page.evaluate(() => document.documentElement.classList.replace("light", "dark"));
-    await expectNoSeriousA11yViolations(page, `${label}, dark`);
-    await page.evaluate(() => document.documentElement.classList.replace("dark", "light"));
+    await expectNoSeriousA11yViolationsInBothModes(page, label);
   }
 
   const toast = (page: Page, text: string) => page.locator("[data-sonner-toast]", { hasText: text }).waitFor();

@@ -1,7 +1,7 @@
 import path from "node:path";
 import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
-import { expectNoSeriousA11yViolations } from "../lib/a11y";
+import { expectNoSeriousA11yViolationsInBothModes } from "../lib/a11y";
 import { useServedBrowser } from "../lib/served-browser";
 import { bundleTestPage } from "../lib/test-page";
 
@@ -12,17 +12,6 @@ const bundleCustomersPage = () =>
 const STORE_ID = "store-1";
 const USERS = { manager: { role: "manager", pin: "1357" }, auditor: { role: "auditor", pin: "2468" } } as const;
 type UserName = keyof typeof USERS;
-
-async function checkA11y(page: Page, label: string) {
-  for (const mode of ["light", "dark"] as const) {
-    await page.evaluate((next) => {
-      document.documentElement.classList.remove("light", "dark");
-      document.documentElement.classList.add(next);
-    }, mode);
-    await expectNoSeriousA11yViolations(page, `${label} (${mode})`);
-  }
-  await page.evaluate(() => document.documentElement.classList.replace("dark", "light"));
-}
 
 describe("a customer's credit account in the browser", () => {
   const served = useServedBrowser(bundleCustomersPage);
@@ -68,7 +57,7 @@ describe("a customer's credit account in the browser", () => {
     await page.getByRole("button", { name: "Record Payment" }).click();
     const dialog = page.getByRole("dialog", { name: "Record Payment" });
     await expect.poll(() => dialog.getByLabel("Amount *").inputValue()).toBe("300");
-    await checkA11y(page, "record payment dialog");
+    await expectNoSeriousA11yViolationsInBothModes(page, "record payment dialog");
 
     await dialog.getByLabel("Amount *").fill("250");
     await dialog.getByLabel("Notes (Optional)").fill("part payment");
@@ -99,7 +88,7 @@ describe("a customer's credit account in the browser", () => {
     await page.getByText("Shopping assistant").waitFor();
     expect(await page.getByText("Personal specialist").count()).toBe(0);
     await page.getByText("3x Points").waitFor();
-    await checkA11y(page, "loyalty tab with the default tiers");
+    await expectNoSeriousA11yViolationsInBothModes(page, "loyalty tab with the default tiers");
   });
 
   it("edits the loyalty settings: defaults seeded on opening, tier editor refusals, a new tier", async () => {
@@ -108,7 +97,7 @@ describe("a customer's credit account in the browser", () => {
     const dialog = page.getByRole("dialog", { name: "Loyalty Program Settings" });
     await dialog.getByText("Min spend 500000 • 3x points").waitFor();
     expect(await page.evaluate(() => window.customersPage.query("SELECT COUNT(*) AS n FROM loyalty_redemption_options"))).toEqual([{ n: 3 }]);
-    await checkA11y(page, "loyalty settings dialog");
+    await expectNoSeriousA11yViolationsInBothModes(page, "loyalty settings dialog");
 
     await dialog.getByRole("button", { name: "Add Tier" }).click();
     const editor = page.getByRole("dialog", { name: "Add Tier" });
@@ -118,7 +107,7 @@ describe("a customer's credit account in the browser", () => {
     await editor.getByLabel("Points Multiplier").fill("-2");
     await editor.getByRole("button", { name: "Save Tier" }).click();
     await editor.getByText("Multiplier and minimum spend can't be negative").waitFor();
-    await checkA11y(page, "tier editor with an error");
+    await expectNoSeriousA11yViolationsInBothModes(page, "tier editor with an error");
     await editor.getByLabel("Points Multiplier").fill("4");
     await editor.getByLabel("Minimum Spend").fill("900000");
     await editor.getByRole("button", { name: "Save Tier" }).click();

@@ -1,7 +1,7 @@
 import path from "node:path";
 import type { BrowserContextOptions, Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
-import { expectNoSeriousA11yViolations } from "../lib/a11y";
+import { expectNoSeriousA11yViolationsInBothModes } from "../lib/a11y";
 import { useServedBrowser } from "../lib/served-browser";
 import { bundleTestPage } from "../lib/test-page";
 
@@ -29,13 +29,6 @@ async function openLockPage(query: string, options: BrowserContextOptions = {}, 
 
 const lockout = (page: Page) => page.evaluate(() => JSON.parse(localStorage.getItem("kelvo_login_lockout") ?? "{}"));
 
-async function checkBothModes(page: Page, label: string) {
-  await expectNoSeriousA11yViolations(page, `${label}, light`);
-  await page.evaluate(() => document.documentElement.classList.add("dark"));
-  await expectNoSeriousA11yViolations(page, `${label}, dark`);
-  await page.evaluate(() => document.documentElement.classList.remove("dark"));
-}
-
 describe("lock screen in chromium", () => {
   it("greets one user or several, asks before removing a tile and passes the accessibility check", async () => {
     const single = await openLockPage("users=1");
@@ -47,17 +40,17 @@ describe("lock screen in chromium", () => {
     await page.getByRole("heading", { name: "Who's clocking in?" }).waitFor();
     await page.getByText(TIP).waitFor();
     await expect(page.getByText("sales staff").count()).resolves.toBe(1);
-    await checkBothModes(page, "lock screen tiles");
+    await expectNoSeriousA11yViolationsInBothModes(page, "lock screen tiles");
 
     await page.getByRole("button", { name: "Remove from this device" }).first().click();
     await page.getByText("Remove Ada's quick-login tile from this device?", { exact: false }).waitFor();
-    await checkBothModes(page, "lock screen remove dialog");
+    await expectNoSeriousA11yViolationsInBothModes(page, "lock screen remove dialog");
     await page.getByRole("button", { name: "Remove" }).click();
     await page.getByRole("heading", { name: "Welcome Back" }).waitFor();
 
     await page.getByRole("button", { name: /Bayo/ }).click();
     await page.getByText("Enter your PIN to unlock").waitFor();
-    await checkBothModes(page, "lock screen PIN entry");
+    await expectNoSeriousA11yViolationsInBothModes(page, "lock screen PIN entry");
     await page.context().close();
   });
 

@@ -2,7 +2,7 @@ import Database from "better-sqlite3";
 import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
 import { SCHEMA_SQL } from "../../frontend/data/schema";
-import { expectNoSeriousA11yViolations } from "../lib/a11y";
+import { expectNoSeriousA11yViolationsInBothModes } from "../lib/a11y";
 import { writeKeyval } from "../lib/keyval-store";
 import { useServedBrowser } from "../lib/served-browser";
 
@@ -37,13 +37,6 @@ describe("sign-in page", () => {
     return page;
   }
 
-  async function checkBothModes(page: Page, label: string) {
-    await expectNoSeriousA11yViolations(page, `${label}, light`);
-    await page.evaluate(() => document.documentElement.classList.add("dark"));
-    await expectNoSeriousA11yViolations(page, `${label}, dark`);
-    await page.evaluate(() => document.documentElement.classList.remove("dark"));
-  }
-
   it.each([
     ["an empty device", undefined],
     ["a device whose only account is inactive", deviceImage(false)],
@@ -67,7 +60,7 @@ describe("sign-in page", () => {
   it("refuses a wrong PIN with empty boxes, then signs in with the right one", async () => {
     const page = await openLogin({ image: deviceImage(true) });
     await page.getByRole("heading", { name: "Sign In" }).waitFor();
-    await checkBothModes(page, "sign-in form");
+    await expectNoSeriousA11yViolationsInBothModes(page, "sign-in form");
     const submit = page.getByRole("button", { name: "Authorize Entry" });
     await page.getByLabel("Username or Email").fill("ADA");
     await expect(page.getByLabel("Username or Email").inputValue()).resolves.toBe("ada");

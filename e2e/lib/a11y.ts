@@ -83,3 +83,21 @@ export async function expectNoSeriousA11yViolations(page: Page, label: string): 
     throw new Error(`accessibility violations on ${label}:\n${describeViolations(failing)}`);
   }
 }
+
+/**
+ * Runs the check in light and then in dark mode (the class on the document element, as the theme
+ * provider sets it) and leaves the page in the mode it was in.
+ */
+export async function expectNoSeriousA11yViolationsInBothModes(page: Page, label: string): Promise<void> {
+  const setMode = (mode: "light" | "dark") =>
+    page.evaluate((next) => {
+      document.documentElement.classList.remove("light", "dark");
+      document.documentElement.classList.add(next);
+    }, mode);
+  const wasDark = await page.evaluate(() => document.documentElement.classList.contains("dark"));
+  for (const mode of ["light", "dark"] as const) {
+    await setMode(mode);
+    await expectNoSeriousA11yViolations(page, `${label}, ${mode}`);
+  }
+  await setMode(wasDark ? "dark" : "light");
+}
