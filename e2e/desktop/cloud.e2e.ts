@@ -23,8 +23,7 @@ describe("the cloud client in the desktop program", () => {
     cloud = await startDevCloud();
     const harness = await bundleHarness();
     session = await DesktopSession.start();
-    await session.waitFor("return document.readyState === 'complete'");
-    await session.waitFor("return localStorage.getItem('kelvo_orphan_requeue_v1') !== null");
+    await session.waitForFrameStart();
     await session.execute("localStorage.setItem('kelvo_api_url', arguments[0]);", cloud.apiUrl);
     await session.execute(harness);
   });

@@ -28,9 +28,7 @@ describe("the data layer in the desktop program", () => {
     writeFileSync(answerFile, "");
     process.env.KELVORA_TEST_DIALOG_ANSWER = answerFile;
     session = await DesktopSession.start({ dirs });
-    await session.waitFor("return document.readyState === 'complete'");
-    // The frame opens kelvora.db itself; its last start step leaves this marker once it is done.
-    await session.waitFor("return localStorage.getItem('kelvo_orphan_requeue_v1') !== null");
+    await session.waitForFrameStart();
     await session.execute(harness);
   });
   afterAll(async () => {

@@ -35,9 +35,7 @@ describe("local database of the desktop program", () => {
   it("is opened by the frame itself at start, with no database error on the page", async () => {
     const dirs = makeUserDirs();
     session = await DesktopSession.start({ dirs });
-    await session.waitFor("return document.readyState === 'complete'");
-    // The orphan requeue is the last of the steps after a successful open; its marker says it ran.
-    await session.waitFor("return localStorage.getItem('kelvo_orphan_requeue_v1') !== null");
+    await session.waitForFrameStart();
     expect(await session.execute("return document.body.innerText.includes('Database Error')")).toBe(false);
     await session.close();
     session = undefined;

@@ -32,9 +32,7 @@ describe("SQL service from the desktop window", () => {
   it("writes in a transaction, reads values back by storage class, and leaves a sound kelvora.db", async () => {
     const dirs = makeUserDirs();
     session = await DesktopSession.start({ dirs });
-    await session.waitFor("return document.readyState === 'complete'");
-    // The frame opens kelvora.db itself; its last start step leaves this marker once it is done.
-    await session.waitFor("return localStorage.getItem('kelvo_orphan_requeue_v1') !== null");
+    await session.waitForFrameStart();
     const db = "sqlite:kelvora.db";
     const exec = (query: string, values: unknown[] = []): [string, object] => ["plugin:sql|execute", { db, query, values }];
     const select = (query: string, values: unknown[] = []): [string, object] => ["plugin:sql|select", { db, query, values }];
@@ -76,7 +74,7 @@ describe("SQL service from the desktop window", () => {
 
   it("runs statements sent without waiting in the order they were sent, past a full queue", async () => {
     session = await DesktopSession.start();
-    await session.waitFor("return localStorage.getItem('kelvo_orphan_requeue_v1') !== null");
+    await session.waitForFrameStart();
     const order = await session.executeAsync<number[]>(
       `const done = arguments[arguments.length - 1];
        const db = "sqlite:kelvora.db";

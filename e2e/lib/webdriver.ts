@@ -158,6 +158,16 @@ export class DesktopSession {
     return this.command("GET", "/url") as Promise<string>;
   }
 
+  /**
+   * Waits until the frame has opened kelvora.db and finished its start steps: the orphan requeue
+   * is the last of them, and its marker says it ran. Statements sent before then would share the
+   * connection with the frame's own.
+   */
+  async waitForFrameStart(): Promise<void> {
+    await this.waitFor("return document.readyState === 'complete'");
+    await this.waitFor("return localStorage.getItem('kelvo_orphan_requeue_v1') !== null");
+  }
+
   async waitFor<T>(script: string, timeoutMs = 10_000): Promise<T> {
     const deadline = Date.now() + timeoutMs;
     for (;;) {
