@@ -5,7 +5,7 @@
 import { query, type Row, type SqlParam } from "@/data/db";
 import { activeStoreFilter } from "@/data/services/scope";
 import { insert, softDelete, update } from "@/data/writes";
-import { parseLocalDateOnly } from "@/foundation/format/dates";
+import { localDayBounds } from "@/foundation/format/dates";
 
 const LIVE_RETURN = "(r._deleted = 0 OR r._deleted IS NULL)";
 
@@ -100,23 +100,17 @@ export interface CustomerTransactionRow extends Row {
   item_names: string | null;
 }
 
-function endOfLocalDay(day: string): Date {
-  const date = parseLocalDateOnly(day);
-  date.setHours(23, 59, 59, 999);
-  return date;
-}
-
 function dateConditions(filter: CustomerTransactionFilter, now: Date): { sql: string; params: SqlParam[] } {
   const parts: string[] = [];
   const params: SqlParam[] = [];
   if (filter.from || filter.to) {
     if (filter.from) {
       parts.push("s.transaction_date >= ?");
-      params.push(parseLocalDateOnly(filter.from).toISOString());
+      params.push(localDayBounds(filter.from).start);
     }
     if (filter.to) {
       parts.push("s.transaction_date <= ?");
-      params.push(endOfLocalDay(filter.to).toISOString());
+      params.push(localDayBounds(filter.to).end);
     }
   } else if (filter.sinceDays !== undefined && Number.isFinite(filter.sinceDays)) {
     parts.push("s.transaction_date >= ?");

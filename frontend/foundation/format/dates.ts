@@ -27,6 +27,17 @@ export function parseLocalDateOnly(text: string): Date {
   return new Date(Number(match[1]), Number(match[2]) - 1, Number(match[3]));
 }
 
+/**
+ * The local calendar day "YYYY-MM-DD" as ISO UTC instants: its first millisecond (00:00:00.000
+ * local) and its last (23:59:59.999 local), the bounds that stored ISO times are compared with.
+ */
+export function localDayBounds(day: string): { start: string; end: string } {
+  const start = parseLocalDateOnly(day);
+  const end = new Date(start);
+  end.setHours(23, 59, 59, 999);
+  return { start: start.toISOString(), end: end.toISOString() };
+}
+
 /** The value as a date, or null when it is missing or does not read as one. */
 function toDate(value: DateInput): Date | null {
   if (value === null || value === undefined || value === "") return null;
