@@ -1,29 +1,23 @@
-import Database from "better-sqlite3";
 import type { BrowserContextOptions, Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
-import { SCHEMA_SQL } from "../../frontend/data/schema";
 import { expectNoSeriousA11yViolations } from "../lib/a11y";
 import { writeKeyval } from "../lib/keyval-store";
 import { useServedBrowser } from "../lib/served-browser";
+import { deviceImage as buildDeviceImage } from "../lib/signed-in-device";
 
 const ADA = { id: "u-ada", first_name: "Ada", last_name: "Obi", username: "ada", role: "sales_staff", store_id: "store-1" };
 const TUNDE = { id: "u-tunde", first_name: "Tunde", last_name: "Bello", username: "tunde", role: "admin", store_id: "store-1" };
 const tile = (user: typeof ADA) => ({ ...user, last_login: "2026-12-01T08:00:00.000Z" });
 
-/** A pharmacy device: one store with its groups seeded, a sales-staff account and an admin, both PIN 1234. */
+/** A pharmacy device with a sales-staff account and an admin, and `queuedSales` sales waiting to go out. */
 function deviceImage(queuedSales = 0): number[] {
-  const db = new Database(":memory:");
-  db.exec(SCHEMA_SQL);
-  db.prepare(
-    "INSERT INTO stores (id, name, store_type, permission_groups_seeded_at, permission_catalog_version) VALUES ('store-1', 'Lagos Main', 'pharmacy', '2026-01-01T00:00:00Z', 3)",
-  ).run();
-  const addUser = db.prepare("INSERT INTO users (id, first_name, last_name, username, pin, role, store_id, is_active) VALUES (?, ?, ?, ?, '1234', ?, 'store-1', 1)");
-  for (const user of [ADA, TUNDE]) addUser.run(user.id, user.first_name, user.last_name, user.username, user.role);
-  const queue = db.prepare("INSERT INTO _sync_queue (table_name, record_id, operation, payload, created_at) VALUES ('sales', ?, 'INSERT', '{}', '2026-12-01T09:00:00Z')");
-  for (let n = 1; n <= queuedSales; n++) queue.run(`sale-${n}`);
-  const bytes = Array.from(db.serialize());
-  db.close();
-  return bytes;
+  return buildDeviceImage({
+    users: [ADA, TUNDE],
+    seed: (db) => {
+      const queue = db.prepare("INSERT INTO _sync_queue (table_name, record_id, operation, payload, created_at) VALUES ('sales', ?, 'INSERT', '{}', '2026-12-01T09:00:00Z')");
+      for (let n = 1; n <= queuedSales; n++) queue.run(`sale-${n}`);
+    },
+  });
 }
 
 const served = useServedBrowser();

@@ -48,3 +48,4 @@ export * from "./use-debounced-value";
 export * from "./use-last-non-null";
 export * from "./use-media-query";
 export * from "./use-sortable-data";
+export * from "./virtual-table";
