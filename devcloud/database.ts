@@ -73,6 +73,32 @@ CREATE TABLE IF NOT EXISTS relink_codes (
   expires_at TEXT NOT NULL,
   used_at TEXT
 );
+CREATE TABLE IF NOT EXISTS till_codes (
+  code TEXT PRIMARY KEY,
+  user_id TEXT NOT NULL REFERENCES users(id),
+  store_id TEXT NOT NULL REFERENCES stores(id),
+  session_seconds INTEGER NOT NULL,
+  created_at TEXT NOT NULL,
+  expires_at TEXT NOT NULL,
+  used_at TEXT
+);
+CREATE TABLE IF NOT EXISTS admin_till_sessions (
+  id TEXT PRIMARY KEY,
+  user_id TEXT NOT NULL REFERENCES users(id),
+  store_id TEXT NOT NULL REFERENCES stores(id),
+  device_id TEXT,
+  created_at TEXT NOT NULL,
+  hard_expires_at TEXT NOT NULL,
+  ended_at TEXT,
+  end_reason TEXT
+);
+CREATE TABLE IF NOT EXISTS handoff_codes (
+  code TEXT PRIMARY KEY,
+  user_id TEXT NOT NULL REFERENCES users(id),
+  created_at TEXT NOT NULL,
+  expires_at TEXT NOT NULL,
+  used_at TEXT
+);
 CREATE TABLE IF NOT EXISTS client_errors (
   id INTEGER PRIMARY KEY,
   received_at TEXT NOT NULL,

@@ -17,6 +17,8 @@ import { openSession, TOKEN_LIFETIME_MS } from "./auth";
 import type { Clock } from "./clock";
 import type { CloudDatabase } from "./database";
 import type { FaultSpec, FaultSwitches } from "./faults";
+import { mintTillCode, type AdminTillSessionRow, type TillCodeOptions } from "./routes/admin-till";
+import { mintHandoffCode } from "./routes/handoff";
 import { RELINK_CODE_LIFETIME_MS, newRelinkCode } from "./routes/sessions";
 import { syncPushTestApi, type PushRefusal, type RecordedPush, type StoredRecord } from "./routes/sync-push";
 import { HttpError, type UserRow } from "./routing";
@@ -106,6 +108,21 @@ export class TestApi {
       .prepare("INSERT INTO relink_codes (code, store_id, created_by, created_at, expires_at) VALUES (?, ?, ?, ?, ?)")
       .run(code, storeId, owner, this.clock.iso(), expiresAt);
     return { code, expires_at: expiresAt };
+  }
+
+  /** A single-use 12-digit code for inspecting the store's till: `{code, email, expires_at}`. */
+  mintTillCode(storeId: string, options: TillCodeOptions = {}): { code: string; email: string; expires_at: string } {
+    return mintTillCode(this.db, this.clock, storeId, options);
+  }
+
+  /** The till inspection sessions opened so far, oldest first, with how each ended. */
+  adminTillSessions(): AdminTillSessionRow[] {
+    return this.db.prepare("SELECT * FROM admin_till_sessions ORDER BY created_at, rowid").all() as AdminTillSessionRow[];
+  }
+
+  /** A single-use support hand-over code that opens the user's session on a till. */
+  mintHandoffCode(userId: string, options: { expiresAt?: string } = {}): { code: string; expires_at: string } {
+    return mintHandoffCode(this.db, this.clock, userId, options);
   }
 
   stores(accountId: string): StoreRow[] {
@@ -232,6 +249,9 @@ const CONTROL_NAMES = new Set([
   "setGrowth",
   "issueToken",
   "mintRelinkCode",
+  "mintTillCode",
+  "adminTillSessions",
+  "mintHandoffCode",
   "stores",
   "setSystemConfig",
   "clearRequests",

@@ -1,10 +1,12 @@
 // The stand-in's one route table: every endpoint under /api/v1. A new area adds its module here.
 import type { Route } from "../routing";
 import { accountRoutes } from "./account";
+import { adminTillRoutes } from "./admin-till";
 import { dashboardRoutes } from "./dashboard";
+import { handoffRoutes } from "./handoff";
 import { serviceRoutes } from "./service";
 import { sessionRoutes } from "./sessions";
 import { storeRoutes } from "./stores";
 import { syncPushRoutes } from "./sync-push";
 
-export const ROUTES: readonly Route[] = [...accountRoutes, ...sessionRoutes, ...storeRoutes, ...dashboardRoutes, ...serviceRoutes, ...syncPushRoutes];
+export const ROUTES: readonly Route[] = [...accountRoutes, ...sessionRoutes, ...storeRoutes, ...dashboardRoutes, ...serviceRoutes, ...syncPushRoutes, ...adminTillRoutes, ...handoffRoutes];

@@ -39,16 +39,17 @@ describe("application frame in the browser", () => {
   }
 
   it("draws no title bar and starts the content at the top edge", async () => {
-    const page = await open("/inspect");
+    const page = await open("/login");
     expect(await page.locator(".desktop-titlebar").count()).toBe(0);
-    const box = await page.locator("[data-slot=page-skeleton]").boundingBox();
+    // The frame's content column, the body's first element without a title bar.
+    const box = await page.locator("body > div.flex-1").boundingBox();
     expect(box?.y).toBe(0);
     expect(await page.evaluate(() => document.body.style.getPropertyValue("--host-inset-top"))).toBe("0px");
     await page.close();
   });
 
   it("shows the not-found page inside the frame after client navigation to an unknown path", async () => {
-    const page = await open("/inspect");
+    const page = await open("/login");
     await page.evaluate(() => (window as unknown as { next: { router: { push(url: string): void } } }).next.router.push("/no/such/screen"));
     await page.getByText("This page could not be found.").waitFor();
     expect(await page.locator("h1").textContent()).toBe("404");
@@ -98,7 +99,7 @@ describe("application frame in the browser", () => {
   });
 
   it("under a Linux host shows the product label and three buttons, and maximises on a double click", async () => {
-    const page = await open("/inspect", stubHost("linux"));
+    const page = await open("/login", stubHost("linux"));
     const bar = page.locator(".desktop-titlebar");
     await bar.waitFor();
     expect(await bar.textContent()).toContain("Kelvora");
@@ -127,7 +128,7 @@ describe("application frame in the browser", () => {
   });
 
   it("under a mobile host draws only the safe-area filler, at least 24 px high", async () => {
-    const page = await open("/inspect", stubHost("android"));
+    const page = await open("/login", stubHost("android"));
     await page.waitForFunction(() => document.body.style.getPropertyValue("--host-inset-top") !== "0px");
     expect(await page.locator(".desktop-titlebar").count()).toBe(0);
     const filler = await page.locator("div[aria-hidden].fixed").first().boundingBox();

@@ -77,7 +77,8 @@ const pageActions = (page: Page) => page.locator("[data-slot=page-actions] a:vis
 
 describe("signed-in layout in chromium", () => {
   it("sends a window without a user to /login and a live inspection to /inspect", async () => {
-    const page = await deviceTab();
+    // The inspection page asks the cloud about the session: here a closed port on this machine.
+    const page = await deviceTab({ local: { kelvo_api_url: "http://127.0.0.1:9/api/v1" } });
     await page.goto(url("/expenses"));
     await page.waitForURL(url("/login"));
 

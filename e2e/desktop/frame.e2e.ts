@@ -26,13 +26,14 @@ describe("front end in the desktop window", () => {
         window.__payloads.push(response.url + " " + response.headers.get("content-type"));
         return response;
       });
-      window.next.router.push("/inspect");
+      window.next.router.push("/auth/callback");
     `);
-    await session.waitFor("return document.querySelector('[data-slot=page-skeleton][data-layout=dashboard]') !== null");
-    expect(await session.execute("return location.pathname")).toBe("/inspect");
+    // Without a hand-over code in the fragment the page stays, showing its refusal.
+    await session.waitFor("return document.body.textContent.includes('Missing handoff code.')");
+    expect(await session.execute("return location.pathname")).toBe("/auth/callback");
     expect(await session.execute("return window.__sameDocument === true")).toBe(true);
     const payloads = await session.execute<string[]>("return window.__payloads");
-    expect(payloads.some((entry) => /^kelvora:\/\/localhost\/inspect\.txt\?_rsc=\S+ text\/plain$/.test(entry))).toBe(true);
+    expect(payloads.some((entry) => /^kelvora:\/\/localhost\/auth\/callback\.txt\?_rsc=\S+ text\/plain$/.test(entry))).toBe(true);
   });
 
   it("refuses an inline script that differs by one byte from the exported page", async () => {

@@ -1,7 +1,8 @@
 /** Identity and access: the session, sign-in, permissions and the active store. */
 export { AuthProvider, useAuth, type AuthContextValue } from "./session/auth-provider";
 export { login, signInAfterCloudRestore, MULTI_STORE_MATCH_MESSAGE, OFFLINE_CLOUD_PASSWORD_MESSAGE } from "./session/sign-in";
-export { linkCloudAccount, linkWithRelinkCode } from "./session/cloud-link";
+export { linkCloudAccount, linkWithRelinkCode, useCloudLink } from "./session/cloud-link";
+export * from "./admin-till-client";
 export { changePin, loginFromHandoff, logout, verifyPin, type PinChangeResult } from "./session/session-actions";
 export { useSessionStore } from "./session/session-store";
 export type { SessionUser, RecentUser } from "./session-storage";

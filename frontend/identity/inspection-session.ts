@@ -9,6 +9,10 @@ import { registerInspectionSessionCheck } from "@/data/writes";
 
 export const IDLE_TIMEOUT_MS = 1_200_000;
 export const IDLE_WARNING_MS = 120_000;
+export const TILL_CODE_LENGTH = 12;
+export const OFFLINE_MESSAGE = "Admin access needs an internet connection.";
+export const UNIFORM_REJECTION = "Wrong password.";
+export { READ_ONLY_REFUSAL_MESSAGE } from "@/data/writes";
 
 export interface TillInspectionSession {
   admin: { email: string; [field: string]: unknown };

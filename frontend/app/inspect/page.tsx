@@ -1,5 +1,5 @@
-import { PageSkeleton } from "@/foundation/frame/page-skeleton";
+import { InspectPage } from "@/settings/inspect-page";
 
-export default function InspectPage() {
-  return <PageSkeleton layout="dashboard" />;
+export default function Page() {
+  return <InspectPage />;
 }

@@ -13,7 +13,7 @@ import { ensurePermissionGroupsSeeded, getUserPermissionGroup } from "../permiss
 import { hasPermission, type UserPermissionGroup } from "../permissions/has-permission";
 import type { SessionUser } from "../session-storage";
 import type { LinkResult } from "@/sync/account/cloud-account-context";
-import { linkCloudAccount, linkWithRelinkCode } from "./cloud-link";
+import { useCloudLink } from "./cloud-link";
 import { changePin, loginFromHandoff, logout, verifyPin, type PinChangeResult } from "./session-actions";
 import { login } from "./sign-in";
 import { startSessionFromStorage, useSessionStore } from "./session-store";
@@ -94,6 +94,7 @@ export function AuthProvider({ children }: { children: ReactNode }) {
   const state = useSessionStore();
   const user = hydrated ? state.user : null;
   usePermissionGroupOf(user?.id ?? null);
+  const { linkCloudAccount, linkWithRelinkCode } = useCloudLink();
 
   const group = user && state.permissionGroupLoadedFor === user.id ? state.permissionGroup : null;
   const groupResolved = user !== null && state.permissionGroupLoadedFor === user.id;
@@ -120,7 +121,7 @@ export function AuthProvider({ children }: { children: ReactNode }) {
       isImpersonating: hydrated && state.isImpersonating,
       isInspecting: hydrated && state.isInspecting,
     };
-  }, [user, group, hydrated, state.isCloudLinked, state.isImpersonating, state.isInspecting]);
+  }, [user, group, hydrated, state.isCloudLinked, state.isImpersonating, state.isInspecting, linkCloudAccount, linkWithRelinkCode]);
 
   // The page guard decides only once the user's group is known, so a page is never shown and
   // then taken away again.

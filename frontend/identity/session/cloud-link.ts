@@ -8,7 +8,6 @@ import type { LinkResult } from "@/sync/account/cloud-account-context";
 import { clearImpersonatedSession } from "../session-storage";
 import { getSessionUser, setSessionUser, useSessionStore } from "./session-store";
 
-
 function failure(error: unknown): LinkResult {
   return { success: false, message: error instanceof Error && error.message ? error.message : "Failed to connect to cloud" };
 }
@@ -51,4 +50,11 @@ export async function linkWithRelinkCode(code: string): Promise<LinkResult> {
   } catch (error) {
     return failure(error);
   }
+}
+
+const CLOUD_LINK = { linkCloudAccount, linkWithRelinkCode } as const;
+
+/** The link actions `AuthProvider` hands out through `useAuth`. */
+export function useCloudLink(): typeof CLOUD_LINK {
+  return CLOUD_LINK;
 }

@@ -4,7 +4,8 @@ import { clearQueryCache } from "@/foundation/query/query-client";
 import { clearStoredUser } from "@/foundation/storage/named-keys";
 import { clearLocalDrafts } from "@/stock/local-drafts";
 import { useAutoLockStore } from "../auto-lock";
-import { endTillInspectionSession } from "../inspection-session";
+import { endAdminTillSession } from "../admin-till-client";
+import { endTillInspectionSession, getTillInspectionSession } from "../inspection-session";
 import { needsPinRehash, pinMatches } from "../pin-hash";
 import {
   clearImpersonatedSession,
@@ -42,12 +43,14 @@ export async function loginFromHandoff(record: Record<string, unknown>): Promise
   useAutoLockStore.getState().unlock();
 }
 
-/** Signs out; the cloud token and the recent-user tiles stay. */
+/** Signs out, ending an inspection in the cloud too; the cloud token and the recent-user tiles stay. */
 export async function logout(): Promise<void> {
   const user = getSessionUser();
   if (user) void logAction("LOGOUT", "users", user.id, { username: user.username }).catch(() => undefined);
-  endTillInspectionSession();
   setSessionUser(null);
+  const inspection = getTillInspectionSession();
+  if (inspection) await endAdminTillSession(inspection.sessionId, "signed_out");
+  endTillInspectionSession();
   useSessionStore.setState({ isInspecting: false });
   clearStoredUser();
   clearSessionAuthenticated();

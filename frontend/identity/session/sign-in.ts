@@ -11,7 +11,9 @@ import { getAuthToken, setStoredActiveStoreId, setStoredUser } from "@/foundatio
 import { clearLocalDrafts } from "@/stock/local-drafts";
 import { apiClient, setToken, type CloudUser } from "@/sync";
 import { isSyncing, sync, SYNC_IN_PROGRESS_ERROR } from "@/sync/sync-run";
+import { requestAdminTillSession, shouldAttemptAdminTillLogin } from "../admin-till-client";
 import { useAutoLockStore } from "../auto-lock";
+import { OFFLINE_MESSAGE, startTillInspectionSession, TILL_CODE_LENGTH, UNIFORM_REJECTION } from "../inspection-session";
 import { checkLoginLockout, formatLockoutRemaining, recordLoginFailure, recordLoginSuccess } from "../lockout";
 import { migrateLegacyPinToHash, createDefaultAdmin, getTotalUserCount, getUsersByUsernameOrEmail, type UserRow } from "../users";
 import { needsPinRehash, pinMatches } from "../pin-hash";
@@ -145,10 +147,29 @@ async function signInBootstrapAdmin(identifier: string): Promise<boolean> {
   return true;
 }
 
+const TILL_CODE = new RegExp(`^\\d{${TILL_CODE_LENGTH}}$`);
+
 /**
- * Signs in with a 4-digit PIN (or, for an e-mail, the cloud password). True on success, false on a
- * plain refusal; throws the texts a sign-in screen shows (lockout, offline, several stores). A call
- * without a secret signs nobody in.
+ * Opens an admin till inspection; no session user is set. Every refusal of the cloud reads the same
+ * and counts against the identifier's lockout.
+ */
+async function startInspection(identifier: string, code: string): Promise<true> {
+  if (!isOnline()) throw new Error(OFFLINE_MESSAGE);
+  const session = await requestAdminTillSession(identifier, code);
+  if (!session) {
+    recordLoginFailure(identifier);
+    throw new Error(UNIFORM_REJECTION);
+  }
+  clearImpersonatedSession();
+  startTillInspectionSession(session);
+  useSessionStore.setState({ isInspecting: true, isImpersonating: false });
+  return true;
+}
+
+/**
+ * Signs in with a 4-digit PIN (or, for an e-mail, the cloud password or a 12-digit inspection
+ * code). True on success, false on a plain refusal; throws the texts a sign-in screen shows
+ * (lockout, offline, refused code, several stores). A call without a secret signs nobody in.
  */
 export async function login(identifier: string, pin?: string): Promise<boolean> {
   const u = identifier.trim();
@@ -157,6 +178,7 @@ export async function login(identifier: string, pin?: string): Promise<boolean> 
   if (lockout.locked) throw new Error(`Too many failed attempts. Try again in ${formatLockoutRemaining(lockout.remainingMs)}.`);
 
   let matches = await getUsersByUsernameOrEmail(u);
+  if (TILL_CODE.test(pin) && shouldAttemptAdminTillLogin(u, matches.length)) return startInspection(u, pin);
   let candidates = await pinCandidates(matches, pin);
 
   if (candidates.length === 0 && (await catchUpWithCloud())) {

@@ -1,5 +1,5 @@
-import { PageSkeleton } from "@/foundation/frame/page-skeleton";
+import { HandoffCallbackPage } from "@/identity/handoff/handoff-callback";
 
-export default function AuthCallbackPage() {
-  return <PageSkeleton layout="centered" />;
+export default function Page() {
+  return <HandoffCallbackPage />;
 }
