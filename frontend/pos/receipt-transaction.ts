@@ -33,6 +33,11 @@ export interface ReceiptTransaction {
   amountPaid: number;
   change: number;
   paymentSplits?: PaymentSplit[];
+  /**
+   * The tax rate charged, in percent, for a document of a stored sale; without it the document
+   * prints the store's current rate (the live cart and quotes).
+   */
+  taxRate?: number;
 }
 
 export interface ReceiptCustomer {
@@ -84,5 +89,94 @@ export function buildReceiptTransaction(
     paymentMethod: "",
     amountPaid: 0,
     change: 0,
+  };
+}
+
+/** The `sales` columns a reprint reads. */
+export interface ReceiptSale {
+  id: string;
+  transaction_date?: string | null;
+  created_at?: string | null;
+  cashier_name?: string | null;
+  customer_name?: string | null;
+  customer_phone?: string | null;
+  subtotal?: number | null;
+  tax_amount?: number | null;
+  discount_total?: number | null;
+  discount_amount?: number | null;
+  total_amount?: number | null;
+  payment_method?: string | null;
+  payment_details?: string | null;
+  amount_paid?: number | null;
+  change_given?: number | null;
+}
+
+/** A product line (`product_name`) or a service line (`service_name`) of a stored sale. */
+export interface ReceiptSaleLine {
+  id: string;
+  product_name?: string | null;
+  service_name?: string | null;
+  quantity?: number | null;
+  unit_price?: number | null;
+  total_price?: number | null;
+  subtotal?: number | null;
+}
+
+const num = (value: number | null | undefined): number => Number(value ?? 0) || 0;
+
+/** The splits of a mixed sale's payment details: its `splits`, or the details themselves when a bare list. */
+function storedSplits(details: string | null | undefined): PaymentSplit[] | undefined {
+  if (!details) return undefined;
+  try {
+    const parsed: unknown = JSON.parse(details);
+    const list = Array.isArray(parsed) ? parsed : (parsed as { splits?: unknown } | null)?.splits;
+    return Array.isArray(list) ? (list as PaymentSplit[]) : undefined;
+  } catch {
+    return undefined;
+  }
+}
+
+/** The rate the sale charged: tax over the taxed amount (subtotal less discount), to 2 decimals. */
+function chargedTaxRate(tax: number, subtotal: number, discount: number): number {
+  const base = subtotal - discount;
+  return base > 0 ? Math.round((tax / base) * 10_000) / 100 : 0;
+}
+
+/**
+ * The document of a stored sale. Every fallback tests for a missing value, never a falsy one: a
+ * credit sale's stored `amount_paid` of 0 prints 0, not the total.
+ */
+export function saleToReceiptTransaction(sale: ReceiptSale, lines: readonly ReceiptSaleLine[]): ReceiptTransaction {
+  const subtotal = num(sale.subtotal);
+  const tax = num(sale.tax_amount);
+  const discount = num(sale.discount_total ?? sale.discount_amount);
+  const total = num(sale.total_amount);
+  const paymentMethod = (sale.payment_method ?? "cash") as CheckoutPaymentMethod;
+  const splits = paymentMethod === "mixed" ? storedSplits(sale.payment_details) : undefined;
+  return {
+    id: sale.id,
+    date: sale.transaction_date ?? sale.created_at ?? "",
+    cashier: sale.cashier_name ?? "",
+    items: lines.map((line) => {
+      const quantity = num(line.quantity);
+      const unitPrice = num(line.unit_price);
+      return {
+        id: line.id,
+        name: line.service_name != null ? `${line.service_name} (Service)` : (line.product_name ?? "Unknown Item"),
+        quantity,
+        unit_price: unitPrice,
+        subtotal: line.total_price ?? line.subtotal ?? unitPrice * quantity,
+      };
+    }),
+    customer: sale.customer_name ? { name: sale.customer_name, phone: sale.customer_phone ?? null } : null,
+    subtotal,
+    tax,
+    discount,
+    total,
+    paymentMethod,
+    amountPaid: sale.amount_paid ?? total,
+    change: sale.change_given ?? 0,
+    ...(splits ? { paymentSplits: splits } : {}),
+    taxRate: chargedTaxRate(tax, subtotal, discount),
   };
 }

@@ -45,6 +45,9 @@ export const BOOTSTRAP_ADMIN_PIN_HASH = setting(
   "$2b$10$bKWqf0Fs4UGhhDH4G6jmgu3bVaJbTKG7NX135bfyqPt85VGR0YC2a",
 );
 
+/** The maker's web address printed on documents after "Powered by ". */
+export const MAKER_WEB_ADDRESS = setting(process.env.NEXT_PUBLIC_KELVORA_MAKER_WEB_ADDRESS, new URL(WEB_APP_URL).host);
+
 export const RECEIPT_FOOTER_DEFAULT = "Thank you for your patronage!";
 
 /** True only in a development build (`next dev`); shipped builds are production builds. */
