@@ -20,7 +20,11 @@ export function hasActiveStockAdjustmentDraft(_storeId: string | null): boolean 
   return false;
 }
 
-/** Whether this device holds an unfinished cycle count for the store. No counts are kept yet. */
+/** Added to a data reset's warning when an unfinished cycle count would go with the data. */
+export const UNFINISHED_COUNT_WIPE_NOTE =
+  "An unfinished cycle count saved on this device will be deleted too. Rows already saved to the store's cloud count session stay there and can be taken over from Cycle Count.";
+
+/** Whether this device holds an unfinished cycle count for the store (any store for null). No counts are kept yet. */
 export function useUnfinishedStockCountOnDevice(_storeId: string | null): boolean {
   return false;
 }

@@ -20,7 +20,14 @@ export function isSyncing(): boolean {
   return false;
 }
 
-export async function sync(): Promise<SyncResult> {
+/** Called once by a setup run's pull: true once the setup-critical tables are in, false when the pull failed. */
+export type SetupReadyCallback = (ok: boolean) => void;
+
+/**
+ * `manual` sends every queued row and marks the requests manual; `setup` marks them as a new
+ * device's first sync; `onSetupReady` goes to the pull.
+ */
+export async function sync(_manual = false, _setup = false, _onSetupReady?: SetupReadyCallback): Promise<SyncResult> {
   return { success: false, pushed: 0, pulled: 0, error: SYNC_UNAVAILABLE_ERROR };
 }
 

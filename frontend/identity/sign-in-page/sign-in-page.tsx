@@ -4,7 +4,6 @@ import { ArrowLeft, Loader2 } from "lucide-react";
 import Link from "next/link";
 import { useRouter, useSearchParams } from "next/navigation";
 import { useEffect, useState } from "react";
-import { PageSkeleton } from "@/foundation/frame/page-skeleton";
 import { cn } from "@/foundation/format/cn";
 import { AuthCardShell } from "../lock-screen/auth-card-shell";
 import { isTillInspectionSession } from "../inspection-session";
@@ -15,21 +14,8 @@ import { removeRecentUser } from "../session-storage";
 import { NoLocalAccounts } from "./no-local-accounts";
 import { SignInForm } from "./sign-in-form";
 import { useDeviceStatus } from "./use-device-status";
-
-const SETUP_STEPS = ["welcome", "register", "cloud", "backup", "syncing", "select-store"] as const;
-type SetupStep = (typeof SETUP_STEPS)[number];
-/** Steps that stay on the setup tab even when the device already has staff. */
-const STEPS_KEPT_WITH_STAFF = new Set<SetupStep>(["backup", "cloud", "select-store", "syncing", "register"]);
-
-function setupStepOf(value: string | null): SetupStep {
-  return SETUP_STEPS.find((step) => step === value) ?? "welcome";
-}
-
-function setupBackTarget(step: SetupStep): string {
-  if (step === "welcome") return "/login";
-  if (step === "select-store") return "/login?tab=setup&step=cloud";
-  return "/login?tab=setup";
-}
+import { SetupTab } from "../setup/setup-tab";
+import { setupBackTarget, setupStepOf, STEPS_KEPT_WITH_STAFF } from "../setup/setup-steps";
 
 function Spinner() {
   return <Loader2 className="size-8 animate-spin text-muted-foreground" role="status" aria-label="Loading" />;
@@ -113,9 +99,7 @@ export function SignInPage() {
 
   const showForm = !setupTab && device.userCount > 0;
   const backTo = setupTab
-    ? step === "syncing"
-      ? null
-      : setupBackTarget(step)
+    ? setupBackTarget(step)
     : showForm
       ? newCredentials
         ? "/dashboard"
@@ -125,7 +109,7 @@ export function SignInPage() {
     <main className="flex flex-1 flex-col items-center justify-center p-6">
       {!newCredentials && <SignInHeader setupTab={setupTab} userCount={device.userCount} backTo={backTo} />}
       {setupTab ? (
-        <PageSkeleton layout="centered" />
+        <SetupTab step={step} refreshDevice={device.refresh} />
       ) : (
         <AuthCardShell>
           {showForm ? (

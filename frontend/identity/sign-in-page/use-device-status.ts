@@ -1,6 +1,6 @@
 "use client";
 
-import { useEffect, useState } from "react";
+import { useCallback, useEffect, useRef, useState } from "react";
 import { getRecentUsers, type RecentUser } from "../session-storage";
 import { checkIfTableExists, getActiveUserCount } from "../store/store-reads";
 
@@ -28,17 +28,21 @@ function readRecentUsers(): RecentUser[] {
   }
 }
 
-/** The active accounts on this device and its recent users, read once on mount. */
-export function useDeviceStatus(): DeviceStatus & { setRecentUsers(users: RecentUser[]): void } {
+/** The active accounts on this device and its recent users, read on mount and again on `refresh`. */
+export function useDeviceStatus(): DeviceStatus & { setRecentUsers(users: RecentUser[]): void; refresh(): Promise<void> } {
   const [status, setStatus] = useState<DeviceStatus>({ loading: true, userCount: 0, recentUsers: [] });
-  useEffect(() => {
-    let live = true;
-    void readUserCount().then((userCount) => {
-      if (live) setStatus({ loading: false, userCount, recentUsers: readRecentUsers() });
-    });
-    return () => {
-      live = false;
-    };
+  const live = useRef(true);
+  const refresh = useCallback(async () => {
+    const userCount = await readUserCount();
+    if (live.current) setStatus({ loading: false, userCount, recentUsers: readRecentUsers() });
   }, []);
-  return { ...status, setRecentUsers: (recentUsers) => setStatus((current) => ({ ...current, recentUsers })) };
+  useEffect(() => {
+    live.current = true;
+    void refresh();
+    return () => {
+      live.current = false;
+    };
+  }, [refresh]);
+  const setRecentUsers = useCallback((recentUsers: RecentUser[]) => setStatus((current) => ({ ...current, recentUsers })), []);
+  return { ...status, setRecentUsers, refresh };
 }

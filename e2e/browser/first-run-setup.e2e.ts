@@ -1,0 +1,127 @@
+// First-run setup of the browser build against the cloud stand-in: a new business from an empty
+// device, through the sign-in page's setup tab, to the workspace.
+import Database from "better-sqlite3";
+import type { Page } from "playwright-core";
+import { afterAll, beforeAll, describe, expect, it, vi } from "vitest";
+import { startDevCloud, type DevCloud } from "../../devcloud/server";
+import { expectNoSeriousA11yViolationsInBothModes } from "../lib/a11y";
+import { readKeyval } from "../lib/keyval-store";
+import { useServedBrowser } from "../lib/served-browser";
+
+const PASSWORD = "correct horse battery";
+
+describe("first-run setup", () => {
+  const served = useServedBrowser();
+  let cloud: DevCloud;
+  beforeAll(async () => {
+    cloud = await startDevCloud();
+  });
+  afterAll(async () => {
+    await cloud?.close();
+  });
+
+  async function openEmptyDevice(path: string): Promise<Page> {
+    const context = await served.browser.newContext({ timezoneId: "Africa/Lagos" });
+    await context.addInitScript((apiUrl) => localStorage.setItem("kelvo_api_url", apiUrl), cloud.apiUrl);
+    const page = await context.newPage();
+    await page.goto(`${served.url}${path}`);
+    return page;
+  }
+
+  /** The saved database image once `check` passes on it (the image is written shortly after the writes). */
+  async function savedDatabase<T>(page: Page, read: (db: Database.Database) => T, check: (value: T) => void): Promise<T> {
+    let value: T | undefined;
+    await vi.waitFor(
+      async () => {
+        const image = await readKeyval(page, "kelvora_db");
+        if (!Array.isArray(image)) throw new Error("no database image yet");
+        const db = new Database(Buffer.from(image));
+        try {
+          value = read(db);
+        } finally {
+          db.close();
+        }
+        check(value);
+      },
+      { timeout: 15_000, interval: 250 },
+    );
+    return value as T;
+  }
+
+  async function fillNewBusiness(page: Page, fields: { store: string; email: string; username: string; storeType?: string }) {
+    await page.getByLabel("Store Name").fill(fields.store);
+    if (fields.storeType) {
+      await page.getByLabel("Store Type").click();
+      await page.getByRole("option", { name: fields.storeType }).click();
+    }
+    await page.getByLabel("Email Address").fill(fields.email.toUpperCase());
+    await page.getByLabel("Phone Number").fill("08030000000");
+    await page.getByLabel("Password", { exact: true }).fill(PASSWORD);
+    await page.getByLabel("Confirm Password").fill(PASSWORD);
+    await page.getByLabel("First Name").fill("Ngozi");
+    await page.getByLabel("Last Name").fill("Eze");
+    await page.getByLabel("Username").fill(fields.username);
+    await page.getByLabel("Secure PIN").fill("4321");
+  }
+
+  it("walks from an empty device to the workspace as a new business's administrator", async () => {
+    const page = await openEmptyDevice("/login");
+    await page.getByRole("link", { name: "Setup New Store" }).click();
+    await page.getByRole("heading", { name: "Welcome to Kelvora" }).waitFor();
+    await expectNoSeriousA11yViolationsInBothModes(page, "setup welcome");
+    await page.getByRole("link", { name: /Set Up New Business/ }).click();
+    await page.waitForURL(/\/login\/?\?tab=setup&step=register$/);
+    await page.getByRole("heading", { name: "Create Your Business" }).waitFor();
+
+    await fillNewBusiness(page, { store: "Ngozi Pharmacy", email: "ngozi@shop.test", username: "Ngozi", storeType: "Supermarket" });
+    await page.getByLabel("Confirm Password").fill("something else");
+    await page.getByRole("button", { name: "Complete Setup" }).click();
+    await page.getByText("Passwords do not match").waitFor();
+    expect(cloud.test.requests({ path: "/register" })).toEqual([]);
+    await page.mouse.move(0, 0);
+    await expectNoSeriousA11yViolationsInBothModes(page, "new business form");
+
+    await page.getByLabel("Confirm Password").fill(PASSWORD);
+    await page.getByRole("button", { name: "Complete Setup" }).click();
+    await page.locator("[data-sonner-toast]", { hasText: "Ngozi Pharmacy created and linked to your cloud account!" }).waitFor();
+    await page.waitForURL(/\/dashboard\/?$/);
+
+    const [registered] = cloud.test.requests({ path: "/register" });
+    expect(registered.body).toMatchObject({ email: "ngozi@shop.test", username: "ngozi", pin: "4321", store_type: "supermarket", store_name: "Ngozi Pharmacy" });
+    const token = await page.evaluate(() => localStorage.getItem("auth_token"));
+    const [cloudStore] = (await (await fetch(`${cloud.apiUrl}/stores`, { headers: { Authorization: `Bearer ${token}` } })).json()) as { id: string }[];
+    const rows = await savedDatabase(
+      page,
+      (db) => ({
+        stores: db.prepare("SELECT id, name, store_type, is_initialized, auto_sync_enabled, auto_sync_interval FROM stores").all(),
+        users: db.prepare("SELECT username, email, pin, role, store_id, is_active FROM users").all() as { pin: string }[],
+        // Both rows already exist in the cloud; the permission groups seeded at the sign-in change them later, as updates.
+        queued: db.prepare("SELECT table_name FROM _sync_queue WHERE operation = 'INSERT' AND table_name IN ('stores', 'users')").all(),
+      }),
+      (value) => expect(value.users).toHaveLength(1),
+    );
+    expect(rows.stores).toEqual([
+      { id: cloudStore.id, name: "Ngozi Pharmacy", store_type: "supermarket", is_initialized: 1, auto_sync_enabled: 1, auto_sync_interval: 30 },
+    ]);
+    expect(rows.users).toEqual([
+      { username: "ngozi", email: "ngozi@shop.test", pin: expect.stringMatching(/^\$2[aby]\$10\$/), role: "admin", store_id: cloudStore.id, is_active: 1 },
+    ]);
+    expect(rows.queued).toEqual([]);
+    await page.context().close();
+  });
+
+  it("signs in with the given password when the cloud already knows the e-mail", async () => {
+    cloud.test.seedAccount({ email: "known@shop.test", password: PASSWORD, first_name: "Kemi", store_name: "Kemi Stores" });
+    const page = await openEmptyDevice("/login?tab=setup&step=register");
+    await fillNewBusiness(page, { store: "Kemi Again", email: "known@shop.test", username: "kemi" });
+    await page.getByRole("button", { name: "Complete Setup" }).click();
+    await page.locator("[data-sonner-toast]", { hasText: "Kemi Again created and linked to your cloud account!" }).waitFor();
+    await page.waitForURL(/\/dashboard\/?$/);
+    expect(cloud.test.requests({ path: "/register" }).at(-1)?.status).toBe(422);
+    expect(cloud.test.requests({ path: "/login" }).at(-1)?.status).toBe(200);
+    // The account's own store, not a second one.
+    const stores = await savedDatabase(page, (db) => db.prepare("SELECT name FROM stores").pluck().all(), (value) => expect(value).toHaveLength(1));
+    expect(stores).toEqual(["Kemi Stores"]);
+    await page.context().close();
+  });
+});
