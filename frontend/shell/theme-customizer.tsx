@@ -9,13 +9,14 @@ import { Card, CardContent, CardHeader, CardTitle } from "@/foundation/ui/card";
 import { Sheet, SheetContent, SheetDescription, SheetHeader, SheetTitle } from "@/foundation/ui/sheet";
 import { useStore } from "@/identity";
 
+/** The store's colour themes: the customizer draws `primary` and `accent`, the settings `swatch`. */
 export const COLOR_THEMES = [
-  { id: "default", name: "Kelvo Blue", primary: "#2563eb", accent: "#3b82f6" },
-  { id: "ocean", name: "Ocean Breeze", primary: "#0891b2", accent: "#06b6d4" },
-  { id: "emerald", name: "Emerald Health", primary: "#10b981", accent: "#34d399" },
-  { id: "ruby", name: "Ruby Retail", primary: "#e11d48", accent: "#fb7185" },
-  { id: "midnight", name: "Midnight Gold", primary: "#1e293b", accent: "#f59e0b" },
-  { id: "slate", name: "Professional Slate", primary: "#475569", accent: "#94a3b8" },
+  { id: "default", name: "Kelvo Blue", primary: "#2563eb", accent: "#3b82f6", swatch: "#0072d5" },
+  { id: "ocean", name: "Ocean Breeze", primary: "#0891b2", accent: "#06b6d4", swatch: "#0084d1" },
+  { id: "emerald", name: "Emerald Health", primary: "#10b981", accent: "#34d399", swatch: "#00a63e" },
+  { id: "ruby", name: "Ruby Retail", primary: "#e11d48", accent: "#fb7185", swatch: "#e7000b" },
+  { id: "midnight", name: "Midnight Gold", primary: "#1e293b", accent: "#f59e0b", swatch: "#d08e00" },
+  { id: "slate", name: "Professional Slate", primary: "#475569", accent: "#94a3b8", swatch: "#525252" },
 ] as const;
 
 /** Opens the sheet; the sheet itself lives outside the menu the button sits in, which closes. */

@@ -1,5 +1,5 @@
-import { PageSkeleton } from "@/foundation/frame/page-skeleton";
+import { SettingsPage } from "@/settings/settings-page";
 
-export default function SettingsPage() {
-  return <PageSkeleton layout="settings" />;
+export default function SettingsIndexPage() {
+  return <SettingsPage isIndex />;
 }

@@ -1,0 +1,29 @@
+"use client";
+
+/**
+ * What each settings tab shows: one entry per tab key. A tab without an entry shows its header
+ * only. Every content component gets the whole `useSettings` object as its props. `data`, `roles`,
+ * `branches` and `diagnostics` are loaded the first time they are shown.
+ */
+import dynamic from "next/dynamic";
+import type { ComponentType } from "react";
+import { CategorySettingsSection, UnitSettingsSection } from "@/catalog/settings-sections";
+import { PersonalInfoCard, SessionsCard } from "@/sync/account";
+import type { SettingsTabKey } from "./settings-tabs";
+import { GeneralTab } from "./tabs/general-tab";
+import type { SettingsValue } from "./use-settings";
+
+export type SettingsTabContent = ComponentType<SettingsValue>;
+
+function Loading() {
+  return <p className="p-4 text-sm text-muted-foreground">Loading...</p>;
+}
+
+export const TAB_CONTENTS: Partial<Record<SettingsTabKey, SettingsTabContent>> = {
+  appearance: GeneralTab,
+  "personal-info": PersonalInfoCard,
+  security: SessionsCard,
+  branches: dynamic(() => import("./tabs/branches-tab").then((module) => module.BranchesTab), { loading: Loading }),
+  "product-units": UnitSettingsSection,
+  categories: CategorySettingsSection,
+};
