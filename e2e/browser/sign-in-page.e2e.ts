@@ -1,6 +1,7 @@
 import Database from "better-sqlite3";
 import type { Page } from "playwright-core";
-import { describe, expect, it } from "vitest";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { startDevCloud, type DevCloud } from "../../devcloud/server";
 import { SCHEMA_SQL } from "../../frontend/data/schema";
 import { expectNoSeriousA11yViolationsInBothModes } from "../lib/a11y";
 import { writeKeyval } from "../lib/keyval-store";
@@ -8,18 +9,14 @@ import { useServedBrowser } from "../lib/served-browser";
 
 const ADA = { id: "u-ada", first_name: "Ada", last_name: "Obi", username: "ada", role: "admin", last_login: "2026-01-01T00:00:00Z" };
 
-/** A device database with one store and Ada (PIN 1234), active or not. */
-function deviceImage(adaActive: boolean): number[] {
+/** A device database with one store and Ada (PIN 1234, ada@main.test), active or not. */
+function deviceImage(adaActive: boolean, storeId = "store-1"): number[] {
   const db = new Database(":memory:");
   db.exec(SCHEMA_SQL);
-  db.prepare("INSERT INTO stores (id, name) VALUES ('store-1', 'Main')").run();
-  db.prepare("INSERT INTO users (id, first_name, last_name, username, pin, role, store_id, is_active) VALUES (?, ?, ?, ?, '1234', 'admin', 'store-1', ?)").run(
-    ADA.id,
-    ADA.first_name,
-    ADA.last_name,
-    ADA.username,
-    adaActive ? 1 : 0,
-  );
+  db.prepare("INSERT INTO stores (id, name) VALUES (?, 'Main')").run(storeId);
+  db.prepare(
+    "INSERT INTO users (id, first_name, last_name, username, email, pin, role, store_id, is_active) VALUES (?, ?, ?, ?, 'ada@main.test', '1234', 'admin', ?, ?)",
+  ).run(ADA.id, ADA.first_name, ADA.last_name, ADA.username, storeId, adaActive ? 1 : 0);
   const bytes = Array.from(db.serialize());
   db.close();
   return bytes;
@@ -27,10 +24,18 @@ function deviceImage(adaActive: boolean): number[] {
 
 describe("sign-in page", () => {
   const served = useServedBrowser();
+  let cloud: DevCloud;
+  beforeAll(async () => {
+    cloud = await startDevCloud();
+  });
+  afterAll(async () => {
+    await cloud?.close();
+  });
 
   async function openLogin({ image, recent = false }: { image?: number[]; recent?: boolean }): Promise<Page> {
     const page = await (await served.browser.newContext()).newPage();
     await page.goto(`${served.url}/404.html`);
+    await page.evaluate((apiUrl) => localStorage.setItem("kelvo_api_url", apiUrl), cloud.apiUrl);
     if (image) await writeKeyval(page, "kelvora_db", image);
     if (recent) await page.evaluate((tile) => localStorage.setItem("kelvo_recent_users", tile), JSON.stringify([ADA]));
     await page.goto(`${served.url}/login`);
@@ -84,6 +89,33 @@ describe("sign-in page", () => {
     await page.getByRole("button", { name: /Ada/ }).waitFor();
     await page.getByText("Someone else").click();
     await page.getByRole("heading", { name: "Sign In" }).waitFor();
+    await page.context().close();
+  });
+
+  it("takes an access code for an e-mail no account here has, and opens the inspection with a minted one", async () => {
+    const { store } = cloud.test.seedAccount({ email: "owner@main.test", password: "correct horse", first_name: "Ada", store_name: "Main" });
+    const page = await openLogin({ image: deviceImage(true, store.id) });
+    const identifier = page.getByLabel("Username or Email");
+    const { code, email } = cloud.test.mintTillCode(store.id);
+    await identifier.fill(email);
+    const secret = page.getByLabel("PIN or Access code");
+    await secret.waitFor();
+    await expect(secret.getAttribute("placeholder")).resolves.toBe("PIN, password, or 12-digit code");
+    await expectNoSeriousA11yViolationsInBothModes(page, "sign-in form, code mode");
+    // An e-mail of an account here goes back to the PIN boxes.
+    await identifier.fill("ada@main.test");
+    await page.getByLabel("PIN", { exact: true }).waitFor();
+    await identifier.fill(email);
+
+    await secret.fill("123456789012");
+    await page.getByRole("button", { name: "Authorize Entry" }).click();
+    await page.locator("[data-sonner-toast]", { hasText: "Wrong password." }).waitFor();
+    await expect(page.evaluate((key) => JSON.parse(localStorage.getItem("kelvo_login_lockout") ?? "{}")[key]?.failedAttempts, email)).resolves.toBe(1);
+
+    await secret.fill(code);
+    await page.getByRole("button", { name: "Authorize Entry" }).click();
+    await page.waitForURL(/\/inspect\/?$/);
+    await page.getByText(`Read-only admin inspection · ${email} · Main`).waitFor();
     await page.context().close();
   });
 });

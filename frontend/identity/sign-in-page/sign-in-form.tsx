@@ -1,16 +1,44 @@
 "use client";
 
 import Link from "next/link";
-import { useState, type FormEvent } from "react";
+import { useEffect, useState, type FormEvent } from "react";
 import { toast } from "sonner";
 import { cn } from "@/foundation/format/cn";
 import { Button } from "@/foundation/ui/button";
 import { Input } from "@/foundation/ui/input";
-import { InputOTP, InputOTPGroup, InputOTPSlot } from "@/foundation/ui/input-otp";
 import { Label } from "@/foundation/ui/label";
+import { looksLikeCompleteEmail } from "../admin-till-client";
+import { PIN_LENGTH, PinBoxes } from "../lock-screen/pin-boxes";
+import { getUsersByUsernameOrEmail } from "../users";
 
-const PIN_LENGTH = 4;
 const SHAKE_MS = 500;
+const CODE_MODE_DELAY_MS = 400;
+
+/**
+ * True once the identifier is a complete e-mail that no active account on this device has, 400 ms
+ * after its last change: such a person signs in with a cloud password or an inspection code.
+ */
+function useCodeMode(identifier: string): boolean {
+  const [codeMode, setCodeMode] = useState(false);
+  useEffect(() => {
+    const email = identifier.trim();
+    if (!looksLikeCompleteEmail(email)) {
+      setCodeMode(false);
+      return;
+    }
+    let live = true;
+    const timer = window.setTimeout(() => {
+      getUsersByUsernameOrEmail(email)
+        .then((matches) => live && setCodeMode(matches.length === 0))
+        .catch(() => live && setCodeMode(false));
+    }, CODE_MODE_DELAY_MS);
+    return () => {
+      live = false;
+      window.clearTimeout(timer);
+    };
+  }, [identifier]);
+  return codeMode;
+}
 
 interface SignInFormProps {
   login(identifier: string, pin: string): Promise<boolean>;
@@ -18,17 +46,21 @@ interface SignInFormProps {
   showSetupLinks: boolean;
 }
 
-/** Username or e-mail and a four-digit PIN. */
+/** Username or e-mail and a four-digit PIN; a cloud e-mail unknown here takes a password or access code instead. */
 export function SignInForm({ login, onSignedIn, showSetupLinks }: SignInFormProps) {
   const [identifier, setIdentifier] = useState("");
   const [pin, setPin] = useState("");
   const [busy, setBusy] = useState(false);
   const [failed, setFailed] = useState(false);
   const [shaking, setShaking] = useState(false);
+  const codeMode = useCodeMode(identifier);
+  const ready = !busy && (codeMode ? pin.length >= PIN_LENGTH : pin.length === PIN_LENGTH);
+  // A secret typed for one kind of field means nothing in the other.
+  useEffect(() => setPin(""), [codeMode]);
 
   const submit = async (event: FormEvent) => {
     event.preventDefault();
-    if (busy || pin.length !== PIN_LENGTH) return;
+    if (!ready) return;
     setBusy(true);
     setFailed(false);
     try {
@@ -65,21 +97,32 @@ export function SignInForm({ login, onSignedIn, showSetupLinks }: SignInFormProp
         />
       </div>
       <div className="flex flex-col gap-2">
-        <Label id="sign-in-pin-label">PIN</Label>
-        <div className={cn(shaking && "animate-attention-shake")}>
-          <InputOTP aria-labelledby="sign-in-pin-label" maxLength={PIN_LENGTH} value={pin} onChange={setPin} masked inputMode="numeric">
-            <InputOTPGroup>
-              {Array.from({ length: PIN_LENGTH }, (_, index) => (
-                <InputOTPSlot key={index} index={index} className="h-12 w-12 text-lg" />
-              ))}
-            </InputOTPGroup>
-          </InputOTP>
-        </div>
+        {codeMode ? (
+          <>
+            <Label htmlFor="sign-in-secret">PIN or Access code</Label>
+            <Input
+              id="sign-in-secret"
+              type="password"
+              autoComplete="current-password"
+              placeholder="PIN, password, or 12-digit code"
+              value={pin}
+              onChange={(event) => setPin(event.target.value)}
+              className={cn(shaking && "animate-attention-shake")}
+            />
+          </>
+        ) : (
+          <>
+            <Label id="sign-in-pin-label">PIN</Label>
+            <div className={cn(shaking && "animate-attention-shake")}>
+              <PinBoxes aria-labelledby="sign-in-pin-label" value={pin} onChange={setPin} />
+            </div>
+          </>
+        )}
       </div>
       <p role="status" aria-live="polite" className="min-h-5 text-sm text-destructive">
         {failed ? "Invalid credentials. Please try again." : ""}
       </p>
-      <Button type="submit" size="lg" disabled={busy || pin.length !== PIN_LENGTH}>
+      <Button type="submit" size="lg" disabled={!ready}>
         Authorize Entry
       </Button>
       {showSetupLinks && (
