@@ -1,57 +1,37 @@
-import path from "node:path";
+// The catalog's screens on the real pages of the browser build, signed in by PIN on the lock screen:
+// the services tab at /inventory/services, the category and unit settings in the settings area.
+import type Database from "better-sqlite3";
 import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
 import { expectNoSeriousA11yViolationsInBothModes } from "../lib/a11y";
 import { useServedBrowser } from "../lib/served-browser";
-import { bundleTestPage } from "../lib/test-page";
+import { DEVICE_STORE_ID, deviceImage, deviceUser, openSignedIn, storedRows, type DeviceUser } from "../lib/signed-in-device";
 
-const PAGE_DIR = path.join(import.meta.dirname, "catalog-page");
-const bundleCatalogPage = () =>
-  bundleTestPage({ name: "catalog", entry: path.join(PAGE_DIR, "catalog-page.tsx"), styles: path.join(PAGE_DIR, "catalog-page.css"), withSqlEngine: true });
-
-const STORE_ID = "store-1";
-const USERS = { manager: { role: "manager", pin: "1357" }, cashier: { role: "sales_staff", pin: "2468" } } as const;
+const USERS = { manager: deviceUser("manager"), cashier: deviceUser("sales_staff") } as const;
 type UserName = keyof typeof USERS;
 
 describe("catalog screens in the browser, signed in by PIN", () => {
-  const served = useServedBrowser(bundleCatalogPage);
+  const served = useServedBrowser();
 
-  async function openAs(user: UserName, screen: string, extra = "", seed?: (page: Page) => Promise<void>): Promise<Page> {
-    const page = await (await served.browser.newContext({ viewport: { width: 1280, height: 900 } })).newPage();
-    const errors: string[] = [];
-    page.on("pageerror", (error) => errors.push(error.message));
-    await page.goto(`${served.url}/?screen=${screen}${extra}`);
-    await page.getByLabel("PIN").waitFor();
-    await page.evaluate(
-      async ({ storeId, users }) => {
-        const { execute, hashPin } = window.catalogPage;
-        await execute("INSERT INTO stores (id, name, store_type) VALUES (?, 'Main', 'pharmacy')", [storeId]);
-        for (const [username, { role, pin }] of Object.entries(users)) {
-          await execute("INSERT INTO users (id, first_name, username, pin, role, store_id, is_active) VALUES (?, ?, ?, ?, ?, ?, 1)", [
-            `u-${username}`,
-            username,
-            username,
-            await hashPin(pin),
-            role,
-            storeId,
-          ]);
-        }
-      },
-      { storeId: STORE_ID, users: USERS },
-    );
-    await seed?.(page);
-    await page.getByLabel("Username").fill(user);
-    await page.getByLabel("PIN").fill(USERS[user].pin);
-    await page.getByRole("button", { name: "Sign in" }).click();
-    await page.getByTestId("signed-in").waitFor();
-    expect(errors).toEqual([]);
+  async function openAs(user: UserName, path: string, seed?: (db: Database.Database) => void): Promise<Page> {
+    const database = deviceImage({ users: Object.values(USERS), seed });
+    const { page, errors } = await openSignedIn(served, path, { user: USERS[user], database, viewport: { width: 1280, height: 900 } });
+    pageErrors.set(page, errors);
     return page;
   }
 
-  const stored = <T>(page: Page, sql: string) => page.evaluate((text) => window.catalogPage.query(text), sql) as Promise<T[]>;
+  const pageErrors = new WeakMap<Page, string[]>();
+  /** Closes the tab's context after checking that no script of the page failed. */
+  async function done(page: Page) {
+    expect(pageErrors.get(page)).toEqual([]);
+    await page.context().close();
+  }
+
+  /** Waits until the page's saved database answers `sql` with `rows`. */
+  const expectStored = (page: Page, sql: string, rows: unknown[]) => expect.poll(() => storedRows(page, sql)).toEqual(rows);
 
   it("adds, edits and deactivates a service from the tab", async () => {
-    const page = await openAs("manager", "services");
+    const page = await openAs("manager", "/inventory/services");
     await page.getByText("No services configured").waitFor();
     await expectNoSeriousA11yViolationsInBothModes(page, "services tab, empty");
 
@@ -62,7 +42,7 @@ describe("catalog screens in the browser, signed in by PIN", () => {
     await dialog.getByRole("button", { name: "Create Service" }).click();
     await dialog.getByText("Please enter a valid price (≥ 0).").waitFor();
     await expectNoSeriousA11yViolationsInBothModes(page, "service dialog with an error");
-    expect(await stored(page, "SELECT COUNT(*) AS n FROM services")).toEqual([{ n: 0 }]);
+    await expectStored(page, "SELECT COUNT(*) AS n FROM services", [{ n: 0 }]);
 
     await dialog.getByLabel("Standard Price *").fill("2500");
     await dialog.getByLabel("Category").fill("Spa");
@@ -103,18 +83,20 @@ describe("catalog screens in the browser, signed in by PIN", () => {
     await expectNoSeriousA11yViolationsInBothModes(page, "deactivate service dialog");
     await confirm.getByRole("button", { name: "Remove Service" }).click();
     await page.getByText("No services configured").waitFor();
-    expect(await stored(page, "SELECT name, code, price, is_active, _deleted FROM services")).toEqual([
+    await expectStored(page, "SELECT name, code, price, is_active, _deleted FROM services", [
       { name: "Deep Tissue Massage", code: "SRV-SPA-01", price: 2500, is_active: 0, _deleted: 1 },
     ]);
+    await done(page);
   });
 
   it.each([
     ["manager", true],
     ["cashier", false],
   ] as const)("?action=add opens the add dialog for a %s: %s, and leaves a clean address", async (user, opens) => {
-    const page = await openAs(user, "services");
+    const page = await openAs(user, "/inventory/services");
+    await page.getByText("No services configured").waitFor();
     // A new page load: the session is read back from storage before the address is taken.
-    await page.goto(`${served.url}/?screen=services&action=add`);
+    await page.goto(`${served.url}/inventory/services?action=add`);
     await page.waitForFunction(() => !window.location.search.includes("action="));
     expect(new URL(page.url()).searchParams.get("action")).toBeNull();
     if (opens) {
@@ -124,16 +106,16 @@ describe("catalog screens in the browser, signed in by PIN", () => {
       expect(await page.getByRole("dialog").count()).toBe(0);
       expect(await page.getByRole("button", { name: "Add Service" }).count()).toBe(0);
     }
+    await done(page);
   });
 
   it("deletes a category in use only after asking, counting its products", async () => {
-    const page = await openAs("manager", "categories", "", async (seeded) => {
-      await seeded.evaluate(async (storeId) => {
-        const { insert } = window.catalogPage;
-        const used = await insert("categories", { name: "Antibiotics", is_active: 1, store_id: storeId }, { storeId });
-        await insert("categories", { name: "Unused", is_active: 1, store_id: storeId }, { storeId });
-        for (const name of ["Amoxil", "Ampiclox", "Augmentin"]) await insert("products", { name, category_id: used, store_id: storeId }, { storeId });
-      }, STORE_ID);
+    const page = await openAs("manager", "/settings/categories", (db) => {
+      const category = db.prepare("INSERT INTO categories (id, name, is_active, store_id) VALUES (?, ?, 1, ?)");
+      category.run("cat-used", "antibiotics", DEVICE_STORE_ID);
+      category.run("cat-unused", "unused", DEVICE_STORE_ID);
+      const product = db.prepare("INSERT INTO products (id, name, category_id, store_id) VALUES (?, ?, 'cat-used', ?)");
+      for (const name of ["amoxil", "ampiclox", "augmentin"]) product.run(`p-${name}`, name, DEVICE_STORE_ID);
     });
     const card = page.locator("[data-slot=category-card]", { hasText: "ANTIBIOTICS" });
     await card.getByText("3 products").waitFor();
@@ -149,7 +131,7 @@ describe("catalog screens in the browser, signed in by PIN", () => {
       .waitFor();
     await confirm.getByRole("button", { name: "Delete anyway" }).click();
     await page.getByText("No categories yet").waitFor();
-    expect(await stored(page, "SELECT name, _deleted FROM categories ORDER BY name")).toEqual([
+    await expectStored(page, "SELECT name, _deleted FROM categories ORDER BY name", [
       { name: "antibiotics", _deleted: 1 },
       { name: "unused", _deleted: 1 },
     ]);
@@ -163,12 +145,11 @@ describe("catalog screens in the browser, signed in by PIN", () => {
     await dialog.getByLabel("Category name").press("Enter");
     await dialog.waitFor({ state: "detached" });
     await page.locator("[data-slot=category-card]", { hasText: "ANTIBIOTICS" }).getByText("0 products").waitFor();
+    await done(page);
   });
 
   it("keeps the store's own units: a built-in name changes nothing, unreadable text counts as none", async () => {
-    const page = await openAs("manager", "units", "", async (seeded) => {
-      await seeded.evaluate(() => window.catalogPage.execute("UPDATE stores SET custom_units = 'not json'"));
-    });
+    const page = await openAs("manager", "/settings/product-units", (db) => db.exec("UPDATE stores SET custom_units = 'not json'"));
     await page.getByText("No custom units added yet").waitFor();
     await expectNoSeriousA11yViolationsInBothModes(page, "unit settings");
 
@@ -176,18 +157,19 @@ describe("catalog screens in the browser, signed in by PIN", () => {
     await page.getByLabel("Unit name").fill("tablet");
     await page.getByLabel("Unit name").press("Enter");
     await page.getByLabel("Unit name").waitFor({ state: "detached" });
-    expect(await stored(page, "SELECT custom_units FROM stores")).toEqual([{ custom_units: "not json" }]);
+    await expectStored(page, "SELECT custom_units FROM stores", [{ custom_units: "not json" }]);
 
     await page.getByRole("button", { name: "Add a custom unit" }).click();
     await page.getByLabel("Unit name").fill("Jerrycan ");
     await expectNoSeriousA11yViolationsInBothModes(page, "unit input open");
     await page.getByRole("button", { name: "Save" }).click();
     await page.getByRole("button", { name: "Remove Jerrycan" }).waitFor();
-    expect(await stored(page, "SELECT custom_units FROM stores")).toEqual([{ custom_units: '["Jerrycan"]' }]);
+    await expectStored(page, "SELECT custom_units FROM stores", [{ custom_units: '["Jerrycan"]' }]);
     await expectNoSeriousA11yViolationsInBothModes(page, "unit settings with a store unit");
 
     await page.getByRole("button", { name: "Remove Jerrycan" }).click();
     await page.getByText("No custom units added yet").waitFor();
-    expect(await stored(page, "SELECT custom_units FROM stores")).toEqual([{ custom_units: "[]" }]);
+    await expectStored(page, "SELECT custom_units FROM stores", [{ custom_units: "[]" }]);
+    await done(page);
   });
 });

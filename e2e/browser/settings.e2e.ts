@@ -1,35 +1,17 @@
 // The settings area on the real pages of the browser build, signed in by PIN on the lock screen.
-import Database from "better-sqlite3";
 import type { BrowserContextOptions, Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { startDevCloud, type DevCloud } from "../../devcloud/server";
-import { SCHEMA_SQL } from "../../frontend/data/schema";
+import { STORAGE_KEYS } from "../../frontend/foundation/storage/keys";
 import { expectNoSeriousA11yViolationsInBothModes } from "../lib/a11y";
-import { writeKeyval } from "../lib/keyval-store";
-import { useLoopbackCloud } from "../lib/loopback-cloud";
 import { useServedBrowser } from "../lib/served-browser";
+import { deviceImage, deviceUser, openSignedIn, type DeviceUser } from "../lib/signed-in-device";
 
-const PIN = "1234";
-const user = (role: string) => ({ id: `u-${role}`, first_name: role === "manager" ? "Bayo" : "Ada", last_name: "Obi", username: role, role, store_id: "store-1" });
-type DeviceUser = ReturnType<typeof user>;
-const MANAGER = user("manager");
-const CASHIER = user("sales_staff");
-
-function deviceImage(): number[] {
-  const db = new Database(":memory:");
-  db.exec(SCHEMA_SQL);
-  db.prepare(
-    "INSERT INTO stores (id, name, store_type, permission_groups_seeded_at, permission_catalog_version) VALUES ('store-1', 'Lagos Main', 'pharmacy', '2026-01-01T00:00:00Z', 3)",
-  ).run();
-  const addUser = db.prepare("INSERT INTO users (id, first_name, last_name, username, pin, role, store_id, is_active) VALUES (?, ?, ?, ?, ?, ?, 'store-1', 1)");
-  for (const person of [MANAGER, CASHIER]) addUser.run(person.id, person.first_name, person.last_name, person.username, PIN, person.role);
-  const bytes = Array.from(db.serialize());
-  db.close();
-  return bytes;
-}
+const MANAGER = deviceUser("manager");
+const CASHIER = deviceUser("sales_staff");
 
 const served = useServedBrowser();
-const image = deviceImage();
+const image = deviceImage({ users: [MANAGER, CASHIER] });
 let cloud: DevCloud;
 beforeAll(async () => {
   cloud = await startDevCloud();
@@ -38,30 +20,15 @@ afterAll(async () => {
   await cloud?.close();
 });
 
-/** Opens `path` on a fresh tab of the device with `as` the last user: the lock screen takes the PIN. */
-async function openAs(as: DeviceUser, path: string, options: BrowserContextOptions = {}): Promise<Page> {
-  const context = await served.browser.newContext({ viewport: { width: 1280, height: 800 }, timezoneId: "Africa/Lagos", ...options });
-  await useLoopbackCloud(context, cloud.apiUrl.replace(/\/api\/v1$/, ""));
-  const page = await context.newPage();
-  const errors: string[] = [];
-  page.on("pageerror", (error) => errors.push(error.message));
-  await page.goto(`${served.url}/404.html`);
-  await writeKeyval(page, "kelvora_db", image);
-  await page.evaluate(
-    ({ saved, tiles }) => {
-      localStorage.setItem("kelvo_user", saved);
-      localStorage.setItem("kelvo_recent_users", tiles);
-    },
-    { saved: JSON.stringify(as), tiles: JSON.stringify([{ ...as, last_login: "2026-12-01T08:00:00.000Z" }]) },
-  );
-  await page.goto(`${served.url}${path}`);
-  await page.getByRole("textbox", { name: "PIN" }).pressSequentially(PIN);
-  await page.locator("[data-slot=lock-overlay]").waitFor({ state: "detached" });
+const pageErrors = new WeakMap<Page, string[]>();
+
+/** Opens `path` signed in as `user` on the device above, its cloud the stand-in. */
+async function openAs(user: DeviceUser, path: string, options: BrowserContextOptions & { database?: number[] } = {}): Promise<Page> {
+  const { database = image, ...context } = options;
+  const { page, errors } = await openSignedIn(served, path, { user, database, storage: { [STORAGE_KEYS.apiUrl]: cloud.apiUrl }, ...context });
   pageErrors.set(page, errors);
   return page;
 }
-
-const pageErrors = new WeakMap<Page, string[]>();
 
 /** Closes the tab's context after checking that no script of the page failed. */
 async function done(page: Page) {
@@ -69,7 +36,6 @@ async function done(page: Page) {
   await page.context().close();
 }
 
-const title = (page: Page) => page.locator("[data-slot=settings-header] h1");
 const sidebarLabels = (page: Page) => page.locator("[data-slot=settings-sidebar] a").allTextContents();
 const sidebarLink = (page: Page, name: string) => page.locator("[data-slot=settings-sidebar]").getByRole("link", { name, exact: true });
 

@@ -5,7 +5,7 @@ import Database from "better-sqlite3";
 import type { BrowserContextOptions, Page } from "playwright-core";
 import { COLUMN_ADDITIONS, definedColumn } from "../../frontend/data/migrations/column-additions";
 import { SCHEMA_SQL } from "../../frontend/data/schema";
-import { writeKeyval } from "./keyval-store";
+import { readKeyval, writeKeyval } from "./keyval-store";
 import type { ServedBrowser } from "./served-browser";
 
 export const DEVICE_PIN = "1234";
@@ -62,6 +62,8 @@ export function deviceImage({ storeType = "pharmacy", users = [], seed }: Device
 export interface SignedInOptions extends BrowserContextOptions {
   user: DeviceUser;
   database: number[];
+  /** More local-storage entries of the device (the cloud address override, say). */
+  storage?: Record<string, string>;
 }
 
 /**
@@ -71,7 +73,7 @@ export interface SignedInOptions extends BrowserContextOptions {
 export async function openSignedIn(
   served: ServedBrowser,
   path: string,
-  { user, database, ...options }: SignedInOptions,
+  { user, database, storage = {}, ...options }: SignedInOptions,
 ): Promise<{ page: Page; errors: string[] }> {
   const context = await served.browser.newContext({ viewport: { width: 1280, height: 800 }, timezoneId: "Africa/Lagos", ...options });
   const page = await context.newPage();
@@ -80,14 +82,25 @@ export async function openSignedIn(
   await page.goto(`${served.url}/404.html`);
   await writeKeyval(page, "kelvora_db", database);
   await page.evaluate(
-    ({ saved, tiles }) => {
+    ({ saved, tiles, entries }) => {
       localStorage.setItem("kelvo_user", saved);
       localStorage.setItem("kelvo_recent_users", tiles);
+      for (const [key, value] of Object.entries(entries)) localStorage.setItem(key, value);
     },
-    { saved: JSON.stringify(user), tiles: JSON.stringify([{ ...user, last_login: "2026-12-01T08:00:00.000Z" }]) },
+    { saved: JSON.stringify(user), tiles: JSON.stringify([{ ...user, last_login: "2026-12-01T08:00:00.000Z" }]), entries: storage },
   );
   await page.goto(`${served.url}${path}`);
   await page.getByRole("textbox", { name: "PIN" }).pressSequentially(DEVICE_PIN);
   await page.locator("[data-slot=lock-overlay]").waitFor({ state: "detached" });
   return { page, errors };
+}
+
+/** The rows `sql` reads from the page's database as it now stands in IndexedDB. */
+export async function storedRows<T = Record<string, unknown>>(page: Page, sql: string, params: unknown[] = []): Promise<T[]> {
+  const db = new Database(Buffer.from((await readKeyval(page, "kelvora_db")) as number[]), { readonly: true });
+  try {
+    return db.prepare(sql).all(...params) as T[];
+  } finally {
+    db.close();
+  }
 }
