@@ -1,64 +1,42 @@
-import path from "node:path";
 import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
 import { expectNoSeriousA11yViolationsInBothModes } from "../lib/a11y";
 import { useServedBrowser } from "../lib/served-browser";
-import { bundleTestPage } from "../lib/test-page";
+import { bundleTillPage, openTill, STORE_ID, tapProduct } from "./till-page/till-session";
 
-const PAGE_DIR = path.join(import.meta.dirname, "till-page");
-const bundleTillPage = () =>
-  bundleTestPage({ name: "till", entry: path.join(PAGE_DIR, "till-page.tsx"), styles: path.join(PAGE_DIR, "till-page.css"), withSqlEngine: true });
-
-const STORE_ID = "store-1";
+const PRODUCTS = [
+  { id: "p-1", name: "antimalarial pack", price: 967.5 },
+  { id: "p-2", name: "vitamin c", price: 232.5 },
+  { id: "p-3", name: "free sample", price: 0 },
+];
 
 describe("the payment dialog in the browser", () => {
   const served = useServedBrowser(bundleTillPage);
 
-  /** A signed-in cashier over a store selling a 967.50, a 232.50 and a free product. */
-  async function openTill(storeColumns: Record<string, string | number> = {}): Promise<Page> {
-    const page = await (await served.browser.newContext({ viewport: { width: 1280, height: 900 } })).newPage();
-    const errors: string[] = [];
-    page.on("pageerror", (error) => errors.push(error.message));
-    await page.goto(`${served.url}/`);
-    await page.getByLabel("PIN").waitFor();
-    await page.evaluate(
-      async ({ storeId, storeColumns }) => {
-        const { execute, hashPin, insert } = window.tillPage;
-        const names = Object.keys(storeColumns);
-        await execute(
-          `INSERT INTO stores (id, name${names.map((n) => `, ${n}`).join("")}) VALUES (?, 'Main'${names.map(() => ", ?").join("")})`,
-          [storeId, ...Object.values(storeColumns)],
-        );
-        await execute("INSERT INTO users (id, first_name, username, pin, role, store_id, is_active) VALUES ('u-1', 'Bola', 'bola', ?, 'cashier', ?, 1)", [
-          await hashPin("1357"),
-          storeId,
-        ]);
-        await execute("INSERT INTO customers (id, first_name, store_id) VALUES ('c-1', 'Ada', ?)", [storeId]);
-        for (const [id, name, price] of [["p-1", "antimalarial pack", 967.5], ["p-2", "vitamin c", 232.5], ["p-3", "free sample", 0]] as const) {
-          await execute("INSERT INTO products (id, name, selling_price, store_id) VALUES (?, ?, ?, ?)", [id, name, price, storeId]);
-          await insert("stock_batches", { id: `b-${id}`, product_id: id, batch_number: `L-${id}`, quantity: 20, cost_price: 100, is_active: 1, store_id: storeId });
-        }
-        await execute("UPDATE stock_batches SET quantity = 20");
-        await execute("INSERT INTO payment_accounts (id, name, account_type, bank_name, store_id, created_at) VALUES ('pa_pos', 'Shop POS', 'pos_terminal', NULL, ?, '2026-01-02'), ('pa_bank', 'Main Account', 'bank', 'Zenith Bank', ?, '2026-01-01')", [storeId, storeId]);
-      },
-      { storeId: STORE_ID, storeColumns },
-    );
-    await page.getByLabel("Username").fill("bola");
-    await page.getByLabel("PIN").fill("1357");
-    await page.getByRole("button", { name: "Sign in" }).click();
-    await page.getByTestId("signed-in").waitFor();
-    await page.getByRole("button", { name: "Add antimalarial pack" }).waitFor();
-    expect(errors).toEqual([]);
+  /** A signed-in cashier over a store selling a 967.50, a 232.50 and a free product, with a card terminal and a bank account. */
+  async function openPaymentTill(storeColumns: Record<string, string | number> = {}): Promise<Page> {
+    const page = await openTill(served, {
+      products: PRODUCTS,
+      storeColumns,
+      statements: [
+        [
+          "INSERT INTO payment_accounts (id, name, account_type, bank_name, store_id, created_at) VALUES ('pa_pos', 'Shop POS', 'pos_terminal', NULL, ?, '2026-01-02'), ('pa_bank', 'Main Account', 'bank', 'Zenith Bank', ?, '2026-01-01')",
+          [STORE_ID, STORE_ID],
+        ],
+      ],
+    });
+    await page.locator("[data-product-id=p-1]").first().waitFor();
     return page;
   }
 
+  const addProduct = tapProduct;
   const dialogOf = (page: Page) => page.getByRole("dialog", { name: "Payment" });
   const tendered = (page: Page) => dialogOf(page).getByLabel("Amount Paid (Cash)");
   const quickButtons = (page: Page) => dialogOf(page).locator("[data-slot=quick-cash] button").allTextContents();
 
   it("fills in the total, offers the quick amounts, keeps a typed amount and sells for cash", async () => {
-    const page = await openTill();
-    await page.getByRole("button", { name: "Add antimalarial pack" }).click();
+    const page = await openPaymentTill();
+    await addProduct(page, "p-1");
     await page.getByRole("button", { name: "Charge" }).click();
     await dialogOf(page).getByText("Total amount: ₦967.5").waitFor();
     await expect.poll(() => tendered(page).inputValue()).toBe("967.5");
@@ -69,7 +47,7 @@ describe("the payment dialog in the browser", () => {
     await tendered(page).fill("1000");
     await dialogOf(page).getByText("Change: ₦32.5").waitFor();
     await dialogOf(page).getByRole("button", { name: "Cancel" }).click();
-    await page.getByRole("button", { name: "Add vitamin c" }).click();
+    await addProduct(page, "p-2");
     await page.getByRole("button", { name: "Charge" }).click();
     await dialogOf(page).getByText("Total amount: ₦1,200").waitFor();
     expect(await tendered(page).inputValue()).toBe("1000");
@@ -78,7 +56,7 @@ describe("the payment dialog in the browser", () => {
     // A quick choice is the dialog's own fill: after another line it gives way to the new total.
     await dialogOf(page).getByRole("button", { name: "₦2,000" }).click();
     await dialogOf(page).getByRole("button", { name: "Cancel" }).click();
-    await page.getByRole("button", { name: "Add vitamin c" }).click();
+    await addProduct(page, "p-2");
     await page.getByRole("button", { name: "Charge" }).click();
     await expect.poll(() => tendered(page).inputValue()).toBe("1432.5");
 
@@ -89,20 +67,20 @@ describe("the payment dialog in the browser", () => {
   });
 
   it("follows the total while untouched, and shows 0 and no quick row for a total of 0", async () => {
-    const page = await openTill();
-    await page.getByRole("button", { name: "Add free sample" }).click();
+    const page = await openPaymentTill();
+    await addProduct(page, "p-3");
     await page.getByRole("button", { name: "Charge" }).click();
     await expect.poll(() => tendered(page).inputValue()).toBe("0");
     expect(await dialogOf(page).locator("[data-slot=quick-cash]").count()).toBe(0);
     await dialogOf(page).getByRole("button", { name: "Cancel" }).click();
-    await page.getByRole("button", { name: "Add antimalarial pack" }).click();
+    await addProduct(page, "p-1");
     await page.getByRole("button", { name: "Charge" }).click();
     await expect.poll(() => tendered(page).inputValue()).toBe("967.5");
   });
 
   it("offers only the enabled methods, refuses credit without a customer and takes the device's default account", async () => {
-    const page = await openTill({ enabled_payment_methods: '["card","credit","transfer"]', require_payment_account: 1 });
-    await page.getByRole("button", { name: "Add antimalarial pack" }).click();
+    const page = await openPaymentTill({ enabled_payment_methods: '["card","credit","transfer"]', require_payment_account: 1 });
+    await addProduct(page, "p-1");
     await page.getByRole("button", { name: "Charge" }).click();
     const methods = dialogOf(page).getByRole("group", { name: "Payment Method" }).getByRole("button");
     expect(await methods.allTextContents()).toEqual(["Card", "Transfer", "Credit"]);
@@ -124,7 +102,7 @@ describe("the payment dialog in the browser", () => {
     expect(await page.evaluate(() => localStorage.getItem("kelvo-default-payment-accounts"))).toContain('"store-1_card":"pa_pos"');
 
     // The next card sale starts on the device default.
-    await page.getByRole("button", { name: "Add vitamin c" }).click();
+    await addProduct(page, "p-2");
     await page.getByRole("button", { name: "Charge" }).click();
     await dialogOf(page).getByRole("button", { name: "Card" }).click();
     await expect.poll(() => dialogOf(page).getByLabel("Destination Account *").textContent()).toBe("Shop POS");
@@ -134,9 +112,9 @@ describe("the payment dialog in the browser", () => {
   });
 
   it("splits a mixed payment and covers the remainder", async () => {
-    const page = await openTill();
-    await page.getByRole("button", { name: "Add antimalarial pack" }).click();
-    await page.getByRole("button", { name: "Add vitamin c" }).click();
+    const page = await openPaymentTill();
+    await addProduct(page, "p-1");
+    await addProduct(page, "p-2");
     await page.getByRole("button", { name: "Charge" }).click();
     await dialogOf(page).getByRole("button", { name: "Mixed" }).click();
     await dialogOf(page).getByRole("button", { name: "+ Cash" }).click();

@@ -2,6 +2,7 @@
 export const READ_PATH_INDEXES: readonly string[] = [
   "CREATE INDEX IF NOT EXISTS idx_stock_batches_product_id ON stock_batches(product_id)",
   "CREATE INDEX IF NOT EXISTS idx_sale_items_sale_id ON sale_items(sale_id)",
+  "CREATE INDEX IF NOT EXISTS idx_sale_items_store_id_product_id ON sale_items(store_id, product_id, created_at, quantity)",
   "CREATE INDEX IF NOT EXISTS idx_returns_sale_id ON returns(sale_id)",
   "CREATE INDEX IF NOT EXISTS idx_return_items_product_id ON return_items(product_id)",
   "CREATE INDEX IF NOT EXISTS idx_sales_customer_id ON sales(customer_id)",
