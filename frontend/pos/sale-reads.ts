@@ -117,7 +117,7 @@ export function getRecentSales(userId?: string | null, range: SaleDateRange = {}
   const store = activeStoreFilter("s");
   const conditions: string[] = [];
   const params: SqlParam[] = [BACKORDER_REFERENCE_TYPE, BACKORDER_SETTLEMENT_REFERENCE_TYPE, ...store.params];
-  if (userId) {
+  if (userId !== undefined && userId !== null) {
     conditions.push("s.user_id = ?");
     params.push(userId);
   }

@@ -69,12 +69,12 @@ export const queryKeys = {
   },
   sales: {
     recent: (userId: string | null | undefined, range: KeyRange | null | undefined) =>
-      key(["recentSales", userId ?? null, ...rangeParts(range)], ["sales"]),
+      key(["recentSales", userId ?? null, ...rangeParts(range)], ["sales", "returns", "sale_items", "sale_services", "stock_movements"]),
     recentlySoldIds: () => key(["recentlySoldIds"], ["sale_items"]),
     commonlySoldIds: () => key(["commonlySoldIds"], ["sale_items"]),
     saleItems: (id: string) => key(["saleItems", id], ["sale_items"]),
     transactionDetails: (id: string) =>
-      key(["transactionDetails", id], ["sale_items", "returns", "sale_services", "return_services"]),
+      key(["transactionDetails", id], ["sale_items", "returns", "return_items", "sale_services", "return_services", "stock_movements"]),
     fastMovers: () => key(["fastMovers"], ["sales", "sale_items", "products"]),
   },
   purchaseOrders: {
