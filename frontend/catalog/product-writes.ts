@@ -62,14 +62,35 @@ export interface QuickEditProduct {
   category?: string;
 }
 
+/** The id of the category the store sees under this name, made when there is none; null for empty text. */
+async function categoryIdForName(text: string, tx: Tx): Promise<string | null> {
+  const name = text.trim();
+  if (name === "") return null;
+  return (await getCategoryByName(name, tx)) ?? (await createCategory(name, tx));
+}
+
 /** Writes only the fields given; a category name is found or made in the same transaction. */
 export function quickEditProduct({ id, sellingPrice, reorderLevel, category }: QuickEditProduct, tx?: Tx): Promise<void> {
   return withTransaction(tx, async (tx) => {
     const changes: RecordValues = { selling_price: sellingPrice, reorder_level: reorderLevel };
-    if (category !== undefined) {
-      const name = category.trim();
-      changes.category_id = name === "" ? null : ((await getCategoryByName(name, tx)) ?? (await createCategory(name, tx)));
-    }
+    if (category !== undefined) changes.category_id = await categoryIdForName(category, tx);
     await update("products", id, changes, { tx });
+  });
+}
+
+/**
+ * Saves the product form's payload, whose `category_id` is a category name: the category the store
+ * sees under it, or a new one, in the same transaction. With an `id` the product is updated (every
+ * field but the id), else added to the active store. Answers the product's id.
+ */
+export function saveProductForm(payload: RecordValues, tx?: Tx): Promise<string> {
+  return withTransaction(tx, async (tx) => {
+    const { id, category_id: category, ...fields } = payload;
+    const row: RecordValues = { ...fields, category_id: await categoryIdForName(typeof category === "string" ? category : "", tx) };
+    if (typeof id === "string" && id !== "") {
+      if (!(await update("products", id, row, { tx }))) throw new Error("This product no longer exists.");
+      return id;
+    }
+    return insert("products", row, { tx });
   });
 }

@@ -20,7 +20,9 @@ import {
   getSupplierByName,
   getSupplierNames,
   quickEditProduct,
+  saveProductForm,
 } from ".";
+import { emptyProductForm, productPayload } from "./product-form/form-rules";
 
 let test: TestDatabase | undefined;
 afterEach(() => closeShop(test));
@@ -280,5 +282,28 @@ describe.each(ENGINES)("catalog products on the %s engine", (engine) => {
     expect((await getSupplierNames()).sort()).toEqual(["Crème Pharma", "Emzor Ltd"]);
     setActiveStoreId(OTHER_STORE);
     expect(await getSupplierNames()).toEqual(["CRÈME PHARMA"]);
+  });
+});
+
+describe("saving the product form", () => {
+  beforeEach(async () => {
+    test = await openShop("browser");
+  });
+
+  it("adds with the category found by name or made, and updates every field but the id", async () => {
+    const existing = await insert("categories", { name: "Antibiotics", is_active: 1, store_id: STORE_ID });
+    const id = await saveProductForm({ ...productPayload({ ...emptyProductForm(), name: " Amoxil ", category: "ANTIBIOTICS " }) });
+    const [added] = await query("SELECT name, category_id, selling_price, reorder_level, store_id FROM products WHERE id = ?", [id]);
+    expect(added).toEqual({ name: "amoxil", category_id: existing, selling_price: 0, reorder_level: 0, store_id: STORE_ID });
+
+    await saveProductForm(productPayload({ ...emptyProductForm(), name: "Amoxil 500", category: "Penicillins", sellingPrice: 300, reorderLevel: 4 }, id));
+    const [updated] = await query<{ name: string; category: string; selling_price: number }>(
+      "SELECT p.name, c.name AS category, p.selling_price FROM products p JOIN categories c ON c.id = p.category_id WHERE p.id = ?",
+      [id],
+    );
+    expect(updated).toEqual({ name: "amoxil 500", category: "penicillins", selling_price: 300 });
+    expect(await query("SELECT COUNT(*) AS n FROM products")).toEqual([{ n: 1 }]);
+
+    await expect(saveProductForm(productPayload({ ...emptyProductForm(), name: "Gone" }, "no-such-product"))).rejects.toThrow("This product no longer exists.");
   });
 });

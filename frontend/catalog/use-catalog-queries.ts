@@ -4,6 +4,7 @@
 import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
 import { queryKeys } from "@/foundation/query/query-keys";
 import { getCategoryList } from "./categories";
+import { getProductList, getProductsWithDetails } from "./product-reads";
 import { quickEditProduct, type QuickEditProduct } from "./product-writes";
 import { getServices } from "./services";
 
@@ -23,4 +24,14 @@ export function useQuickEditProductMutation() {
     mutationFn: (edit: QuickEditProduct) => quickEditProduct(edit),
     onSuccess: () => client.invalidateQueries({ queryKey: queryKeys.categories.list().queryKey }),
   });
+}
+
+/** The product picker's own source when its caller hands it no list. */
+export function useProductList(enabled = true) {
+  return useQuery({ ...queryKeys.products.list(), queryFn: getProductList, enabled });
+}
+
+/** Every catalog row of the store with its stock figures: the inventory catalog's list. */
+export function useProductsWithDetails() {
+  return useQuery({ ...queryKeys.products.withDetails(), queryFn: getProductsWithDetails });
 }

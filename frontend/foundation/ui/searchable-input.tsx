@@ -42,7 +42,8 @@ function normalise(option: SearchableOption): NormalOption {
   return typeof option === "string" ? { label: option, value: option } : option;
 }
 
-function listPlacement(field: HTMLElement): CSSProperties {
+/** Where a list floating under (or, short of room, above) a field goes, in fixed page coordinates. */
+export function floatingListPlacement(field: HTMLElement): CSSProperties {
   const box = field.getBoundingClientRect();
   const width = { minWidth: Math.max(box.width, LIST_MIN_WIDTH_PX), maxWidth: LIST_MAX_WIDTH_PX };
   const roomBelow = window.innerHeight - box.bottom;
@@ -95,7 +96,7 @@ export function SearchableInput({ options, value, onValueChange, onEscape, onCom
     if (!listShown || !field.current) return;
     let frame = 0;
     const follow = () => {
-      if (field.current) setPlacement(listPlacement(field.current));
+      if (field.current) setPlacement(floatingListPlacement(field.current));
       frame = requestAnimationFrame(follow);
     };
     follow();

@@ -1,5 +1,5 @@
-import { PageSkeleton } from "@/foundation/frame/page-skeleton";
+import { StockBatchManagement } from "@/catalog/workspace/stock-batch-management";
 
 export default function InventoryPage() {
-  return <PageSkeleton layout="tabbed-table" />;
+  return <StockBatchManagement />;
 }

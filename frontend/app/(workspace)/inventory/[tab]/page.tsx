@@ -1,15 +1,6 @@
-import { ServicesTab } from "@/catalog/services-tab";
-import { PageSkeleton } from "@/foundation/frame/page-skeleton";
+import { StockBatchManagement, type InventoryTab } from "@/catalog/workspace/stock-batch-management";
 
-const TABS = [
-  "overview",
-  "catalog",
-  "services",
-  "batches",
-  "ledger",
-  "adjustments",
-  "audits",
-];
+const TABS: InventoryTab[] = ["overview", "catalog", "services", "batches", "ledger", "adjustments", "audits"];
 
 export const dynamicParams = false;
 
@@ -19,6 +10,5 @@ export function generateStaticParams() {
 
 export default async function InventoryTabPage({ params }: { params: Promise<{ tab: string }> }) {
   const { tab } = await params;
-  if (tab === "services") return <ServicesTab />;
-  return <PageSkeleton layout="tabbed-table" />;
+  return <StockBatchManagement currentTab={tab as InventoryTab} />;
 }
