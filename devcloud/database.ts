@@ -1,6 +1,7 @@
 // The stand-in's storage: one SQLite database, in memory for tests or a file that survives a
 // restart for development.
 import Database from "better-sqlite3";
+import { SYNC_PULL_SCHEMA } from "./routes/sync-pull";
 import { SYNC_PUSH_SCHEMA } from "./routes/sync-push";
 
 export type CloudDatabase = Database.Database;
@@ -139,5 +140,6 @@ export function openCloudDatabase(file: string): CloudDatabase {
   db.exec(SCHEMA);
   addMissingColumns(db);
   db.exec(SYNC_PUSH_SCHEMA);
+  db.exec(SYNC_PULL_SCHEMA);
   return db;
 }

@@ -17,7 +17,7 @@ export type FaultKind =
   | { kind: "drop-after" }
   /** Applies the request twice, as a retried delivery would, and answers the second result. */
   | { kind: "apply-twice" }
-  /** Answers every list in the answer (or the one at `field`) with its rows twice. */
+  /** Answers every list in the answer (or the one at `field`; a pull page's tables under `changes`) with its rows twice. */
   | { kind: "repeat-rows"; field?: string }
   /** Answers every list in the answer (or the one at `field`) in another order. */
   | { kind: "shuffle-rows"; field?: string }
@@ -160,6 +160,11 @@ export function reshapeRows(answer: unknown, spec: { kind: "repeat-rows" | "shuf
   const copy: Record<string, unknown> = { ...(answer as Record<string, unknown>) };
   for (const [name, value] of Object.entries(copy)) {
     if (Array.isArray(value) && (spec.field === undefined || spec.field === name)) copy[name] = reshape(value);
+  }
+  // A pull page keeps its rows per table under `changes`.
+  const changes = copy.changes;
+  if (changes !== null && typeof changes === "object" && !Array.isArray(changes) && (spec.field === undefined || spec.field === "changes")) {
+    copy.changes = Object.fromEntries(Object.entries(changes).map(([table, rows]) => [table, Array.isArray(rows) ? reshape(rows) : rows]));
   }
   return copy;
 }

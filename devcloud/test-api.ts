@@ -20,6 +20,7 @@ import type { FaultSpec, FaultSwitches } from "./faults";
 import { mintTillCode, type AdminTillSessionRow, type TillCodeOptions } from "./routes/admin-till";
 import { mintHandoffCode } from "./routes/handoff";
 import { RELINK_CODE_LIFETIME_MS, newRelinkCode } from "./routes/sessions";
+import { syncPullTestApi } from "./routes/sync-pull";
 import { syncPushTestApi, type PushRefusal, type RecordedPush, type StoredRecord } from "./routes/sync-push";
 import { HttpError, type UserRow } from "./routing";
 import type { LoggedRequest } from "./server";
@@ -219,6 +220,29 @@ export class TestApi {
     syncPushTestApi.clearPushSwitches(this.db);
   }
 
+  /** Records of the store as its tills would have pushed them; answers them as stored. */
+  seedSyncRecords(storeId: string, table: string, rows: Record<string, unknown>[]): Record<string, unknown>[] {
+    return syncPullTestApi.seedSyncRecords(this.db, this.clock, storeId, table, rows);
+  }
+
+  /** The pull refuses the store (as for a store the account no longer grants) until `allowStore`. */
+  refuseStore(storeId: string): void {
+    syncPullTestApi.refuseStore(this.db, storeId);
+  }
+
+  allowStore(storeId: string): void {
+    syncPullTestApi.allowStore(this.db, storeId);
+  }
+
+  /** Rows per table in one pull page (500 unless set; null restores it). */
+  setPullPageSize(size: number | null): void {
+    syncPullTestApi.setPullPageSize(this.db, size);
+  }
+
+  clearPullSwitches(): void {
+    syncPullTestApi.clearPullSwitches(this.db);
+  }
+
   /** A fresh id, for tests that need one the stand-in will accept. */
   newId(): string {
     return randomUUID();
@@ -272,4 +296,9 @@ const CONTROL_NAMES = new Set([
   "pushes",
   "syncRecords",
   "clearPushSwitches",
+  "seedSyncRecords",
+  "refuseStore",
+  "allowStore",
+  "setPullPageSize",
+  "clearPullSwitches",
 ]);

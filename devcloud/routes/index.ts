@@ -7,6 +7,17 @@ import { handoffRoutes } from "./handoff";
 import { serviceRoutes } from "./service";
 import { sessionRoutes } from "./sessions";
 import { storeRoutes } from "./stores";
+import { syncPullRoutes } from "./sync-pull";
 import { syncPushRoutes } from "./sync-push";
 
-export const ROUTES: readonly Route[] = [...accountRoutes, ...sessionRoutes, ...storeRoutes, ...dashboardRoutes, ...serviceRoutes, ...syncPushRoutes, ...adminTillRoutes, ...handoffRoutes];
+export const ROUTES: readonly Route[] = [
+  ...accountRoutes,
+  ...sessionRoutes,
+  ...storeRoutes,
+  ...dashboardRoutes,
+  ...serviceRoutes,
+  ...syncPushRoutes,
+  ...syncPullRoutes,
+  ...adminTillRoutes,
+  ...handoffRoutes,
+];

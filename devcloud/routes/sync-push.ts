@@ -6,6 +6,7 @@
 import { createHash } from "node:crypto";
 import type { CloudDatabase } from "../database";
 import { refuse, type Route, type RouteContext } from "../routing";
+import { nameKey, writeSyncRecord, type Json } from "../sync-records";
 
 export const SYNC_PUSH_SCHEMA = `
 CREATE TABLE IF NOT EXISTS sync_records (
@@ -66,12 +67,8 @@ CREATE TABLE IF NOT EXISTS sync_stamp (
 );
 `;
 
-/** Tables whose rows are one thing when their names match within a store. */
-const NAME_MERGED_TABLES = new Set(["categories", "suppliers"]);
 /** A stock batch UPDATE with only these keys is a quantity correction: no version check. */
 const QUANTITY_ONLY_BATCH_KEYS = new Set(["id", "quantity", "updated_at", "_version", "_synced"]);
-
-type Json = Record<string, unknown>;
 
 interface RecordRow {
   data: string;
@@ -132,19 +129,6 @@ export interface StoredRecord {
   updated_at: string;
 }
 
-function nameKey(table: string, storeId: string, data: Json): string | null {
-  if (!NAME_MERGED_TABLES.has(table) || typeof data.name !== "string") return null;
-  return `${storeId}|${data.name.trim().toLowerCase()}`;
-}
-
-/** A stamp strictly later than every earlier one, so pulls by `updated_at` never miss a write. */
-function nextStamp(ctx: RouteContext): string {
-  const last = (ctx.db.prepare("SELECT last_ms FROM sync_stamp WHERE id = 1").pluck().get() as number | undefined) ?? 0;
-  const ms = Math.max(ctx.clock.now(), last + 1);
-  ctx.db.prepare("INSERT INTO sync_stamp (id, last_ms) VALUES (1, ?) ON CONFLICT(id) DO UPDATE SET last_ms = excluded.last_ms").run(ms);
-  return new Date(ms).toISOString();
-}
-
 function takeRefusal(db: CloudDatabase, table: string, recordId: string, operation: string): string | null {
   const rule = db
     .prepare(
@@ -176,19 +160,7 @@ class PushApplier {
   }
 
   private write(table: string, recordId: string, data: Json, version: number, deleted: boolean): void {
-    const stamp = nextStamp(this.ctx);
-    const stored = { ...data, id: recordId, updated_at: stamp };
-    this.ctx.db
-      .prepare(
-        `INSERT INTO sync_records (account_id, store_id, table_name, record_id, data, version, deleted, updated_at, name_key)
-         VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)
-         ON CONFLICT(account_id, store_id, table_name, record_id) DO UPDATE SET
-           data = excluded.data, version = excluded.version, deleted = excluded.deleted, updated_at = excluded.updated_at, name_key = excluded.name_key`,
-      )
-      .run(this.accountId, this.storeId, table, recordId, JSON.stringify(stored), version, deleted ? 1 : 0, stamp, deleted ? null : nameKey(table, this.storeId, stored));
-    this.ctx.db
-      .prepare("INSERT OR REPLACE INTO sync_record_writers (account_id, store_id, table_name, record_id, version, device_id) VALUES (?, ?, ?, ?, ?, ?)")
-      .run(this.accountId, this.storeId, table, recordId, version, this.deviceId);
+    writeSyncRecord(this.ctx.db, this.ctx.clock, { accountId: this.accountId, storeId: this.storeId, table, recordId, data, version, deleted, deviceId: this.deviceId });
     (this.answer.versions[table] ??= {})[recordId] = version;
   }
 

@@ -242,8 +242,13 @@ export function createDatabaseCore(env: DatabaseEnvironment) {
     }
   }
 
+  /** True when this page may write: always inside the desktop program, else while it holds the writer role. */
+  function mayWrite(): boolean {
+    return env.isDesktopHost() || env.browser.isWriterTab();
+  }
+
   function applyWriteGuard(): void {
-    if (env.isDesktopHost() || env.browser.isWriterTab()) return;
+    if (mayWrite()) return;
     env.emitReadOnlyWriteBlocked();
     throw new Error(READ_ONLY_TAB_MESSAGE);
   }
@@ -508,6 +513,7 @@ export function createDatabaseCore(env: DatabaseEnvironment) {
     swapDatabase,
     /** Throws the read-only text (and tells the page) when this browser tab may not write. */
     applyWriteGuard,
+    mayWrite,
     /** The page's engine and image save, for the whole-database operations (backup, restore, reset). */
     isDesktopHost: () => env.isDesktopHost(),
     loadBrowserEngine: () => env.loadBrowserEngine(),

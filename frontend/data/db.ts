@@ -113,7 +113,7 @@ export {
 export type { TakeoverAnswer } from "./engines/writer-lock";
 
 /** True when this page may write: always inside the desktop program, else while it holds the writer role. */
-export const isWriterTab = (): boolean => isDesktopHost() || defaultBrowserPersistence.isWriterTab();
+export const isWriterTab = (): boolean => core.mayWrite();
 /** Asks the writer tab to save and hand the role over: "acked", "timeout" or "unsupported". */
 export const requestWriterHandoff = () => requestWriterTakeover();
 /** Takes the writer role from an unresponsive writer; true when this tab is the writer now. */

@@ -34,6 +34,11 @@ async function columnsOf(table: TableName, tx: Tx | undefined): Promise<Readonly
   return columns;
 }
 
+/** The columns of a schema table as the open database has them; empty for any other name. */
+export function localTableColumns(table: string, tx?: Tx): Promise<ReadonlySet<string>> {
+  return isSchemaTable(table) ? columnsOf(table, tx) : Promise.resolve(new Set<string>());
+}
+
 /**
  * Checks the table and every key against the schema and answers the table's quoted name and the
  * quoted column names in key order. Refuses an unknown table or column with an error naming it.

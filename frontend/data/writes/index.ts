@@ -14,4 +14,4 @@ export { logAction } from "./audit";
 export { assertWritable, registerInspectionSessionCheck, READ_ONLY_REFUSAL_MESSAGE } from "./write-guard";
 export { registerBatchQuantityResolver, type BatchMovement, type BatchQuantityResolver } from "./movement-hook";
 export { deviceHoldsSeveralStores, isUuid } from "./stores";
-export { isSchemaTable, quoteIdentifier } from "./columns";
+export { isSchemaTable, localTableColumns, quoteIdentifier } from "./columns";

@@ -11,6 +11,7 @@ import { WidgetDeepLinks } from "@/identity/store/widget-deep-links";
 import { StoreTillSettingsProvider } from "@/pos/till-settings";
 import { ThemeProvider } from "@/shell/theme-mode";
 import { connectStockLedger } from "@/stock";
+import { installSyncServices } from "@/sync/sync-services";
 import { PwaRegistrar } from "../pwa";
 import { QueryProvider } from "../query/query-provider";
 import { DesktopTitleBar } from "./desktop-title-bar";
@@ -22,6 +23,12 @@ import { Toaster } from "./toaster";
 //   ThemeProvider (default "light", storage key "kelvora-ui-theme")
 //   > TooltipProvider (open delay 1000 ms) > QueryProvider > DatabaseProvider > AuthProvider
 //   > StoreProvider, whose children are QuickSetupWizard, the page, Toaster, AutoUpdater.
+/** Before the first write: movements keep their batches current, and sync's runner and console hooks are in place. */
+function beforeDatabaseOpens(): void {
+  connectStockLedger();
+  installSyncServices();
+}
+
 // The subsystems' steps after the database opens, each loaded when it runs.
 const DATABASE_STEPS: readonly BackgroundStep[] = [
   [
@@ -41,7 +48,7 @@ export function AppFrame({ children }: { children: ReactNode }) {
               <Tooltip.Provider delayDuration={1000}>
                 <QueryProvider>
                   {/* Every movement written brings its batch up to date in the same transaction. */}
-                  <DatabaseProvider beforeOpen={connectStockLedger} steps={DATABASE_STEPS}>
+                  <DatabaseProvider beforeOpen={beforeDatabaseOpens} steps={DATABASE_STEPS}>
                     <AuthProvider>
                       <StoreProvider>
                         <WidgetDeepLinks />

@@ -21,6 +21,7 @@ import { queryKeys } from "@/foundation/query/query-keys";
 import { getAuthToken, getStoredActiveStoreId, setStoredActiveStoreId } from "@/foundation/storage/named-keys";
 import { clearLocalDrafts } from "@/stock/local-drafts";
 import { getDeviceId, getDeviceLabel } from "@/sync/device-identity";
+import { checkSyncHealth } from "@/sync/health-check";
 import { sync } from "@/sync/sync-run";
 import { useAuth } from "../session/auth-provider";
 import { getAllStores, getFirstStore, getStoreById, type StoreProfile } from "./store-reads";
@@ -215,8 +216,10 @@ function useStartAndReconnectSync(hydrated: boolean, refetch: () => Promise<unkn
       if (!getAuthToken() || !isOnline()) return;
       try {
         const result = await sync();
-        if (result.success) await refetch();
-        else console.warn("[StoreContext] Auto-sync failed", result.error);
+        if (result.success) {
+          await refetch();
+          void checkSyncHealth();
+        } else console.warn("[StoreContext] Auto-sync failed", result.error);
       } catch (error) {
         console.error("[StoreContext] Auto-sync failed", error);
       }

@@ -21,7 +21,7 @@ import { apiClient } from "../api-client";
 import { conflictFieldList, recordTerminalConflict, resolveConflictsForRecords } from "../conflicts/conflict-log";
 import { applyIdMap } from "../conflicts/identity-remap";
 import { rewindPullWindow } from "../pull/pull-windows";
-import { resolveSyncRun, type SyncRun } from "../sync-run";
+import { resolveSyncRun, type SyncRun } from "../sync-run-identity";
 import { deleteDeliveredResults, readPendingCommandResults, runSyncCommands, type SyncCommandResult } from "./command-results";
 import { announceConflicts, type FreshConflict } from "./conflict-notices";
 import { buildQueueStateReport, buildStockFingerprint, buildTableFingerprint } from "./health-figures";
