@@ -192,11 +192,12 @@ describe.each(ENGINES)("pull on the %s engine", (engine) => {
     }
     const live = async () => (await query<{ id: string }>("SELECT id FROM stores WHERE _deleted = 0 ORDER BY id")).map((row) => row.id).sort();
 
-    it.each([
+    const cases: [string, () => unknown, boolean][] = [
       ["a full snapshot for the account's owner", () => {}, true],
       ["an incremental pull", async () => void (await execute("INSERT INTO _sync_state (store_id, table_name, last_synced_at) VALUES (?, 'stores', '2026-01-01T00:00:00.000Z')", [owner.store.id])), false],
       ["a user of one store", () => setStoredUser({ id: owner.user.id, role: "store_owner", username: "owner", store_id: owner.store.id }), false],
-    ] as const)("%s", async (_, arrange, retires) => {
+    ];
+    it.each(cases)("%s", async (_, arrange, retires) => {
       const { gone, used } = await localStores();
       await arrange();
       await pullChanges();

@@ -17,7 +17,7 @@ import { StoreProvider } from "../frontend/identity/store/store-provider";
 import { getDeviceId } from "../frontend/sync";
 import { installOperatorCommandRunner } from "../frontend/sync/operator-commands";
 import { pushPacing, registerSyncCommandRunner } from "../frontend/sync/push";
-import { forceFullResync, readSyncOutcome, sync, SYNC_IN_PROGRESS_ERROR } from "../frontend/sync/sync-run";
+import { forceFullResync, isSyncing, readSyncOutcome, sync, SYNC_IN_PROGRESS_ERROR } from "../frontend/sync/sync-run";
 import { pointClientAt, signedInOwner, useDevCloud } from "./testing";
 
 const served = useDevCloud();
@@ -61,8 +61,10 @@ describe.each(ENGINES)("sync run on the %s engine", (engine) => {
     for (const level of ["log", "info", "warn", "error", "debug"] as const) vi.spyOn(console, level).mockImplementation(() => {});
   });
 
-  afterEach(() => {
+  afterEach(async () => {
     cleanup();
+    // A run a caller started without waiting for it ends before the next case.
+    await vi.waitFor(() => expect(isSyncing()).toBe(false));
     db.cleanup();
     setActiveStoreId(null);
     setCurrentUser(null);
@@ -70,12 +72,13 @@ describe.each(ENGINES)("sync run on the %s engine", (engine) => {
     vi.restoreAllMocks();
   });
 
-  it.each([
+  const refusals: [string, () => unknown, string, string | undefined][] = [
     ["offline", () => vi.spyOn(navigator, "onLine", "get").mockReturnValue(false), "Offline. Will sync automatically when back online.", "network"],
     ["without a token", () => localStorage.removeItem("auth_token"), "Unauthenticated. Please link your cloud account in settings.", "unauthenticated"],
     ["in a support session", () => localStorage.setItem(IMPERSONATED_USER_STORAGE_KEY, JSON.stringify({ id: "x", role: "admin" })), "Sync disabled: impersonated session (read-only support access).", undefined],
     ["in a tab that is not the writer", () => void (db.persistence.writer = false), "This tab is read-only. Switch to the tab where Kelvora is active to sync.", undefined],
-  ] as const)("does not start %s, says why and sends nothing", async (_, arrange, error, reason) => {
+  ];
+  it.each(refusals)("does not start %s, says why and sends nothing", async (_, arrange, error, reason) => {
     if (engine === "host" && error.startsWith("This tab")) return; // the desktop program is always the writer
     await customers(1);
     arrange();
