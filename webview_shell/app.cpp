@@ -33,6 +33,16 @@ std::vector<std::string> own_command_line() {
   return args;
 }
 
+const std::string& program_file() {
+  static const std::string path = [] {
+    g::Error error;
+    g::String exe(g_file_read_link("/proc/self/exe", error.out()));
+    if (!exe) KELVORA_LOG(log::Level::error, "webview_shell", std::string("the program file cannot be read: ") + error.message());
+    return exe ? std::string(exe.get()) : std::string();
+  }();
+  return path;
+}
+
 namespace {
 
 // How long the exit waits for host commands still running once the exit handlers are done.
@@ -40,13 +50,11 @@ constexpr std::chrono::milliseconds kCallsAtExitLimit{1000};
 
 void start_new_copy() {
   std::vector<std::string> args = own_command_line();
-  g::Error error;
-  g::String exe(g_file_read_link("/proc/self/exe", error.out()));
-  if (!exe || args.empty()) {
-    KELVORA_LOG(log::Level::error, "webview_shell", std::string("restart failed: ") + error.message());
+  if (program_file().empty() || args.empty()) {
+    KELVORA_LOG(log::Level::error, "webview_shell", "restart failed: the program file is unknown");
     return;
   }
-  args[0] = exe.get();
+  args[0] = program_file();
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
@@ -195,6 +203,7 @@ Builder& Builder::setup(std::function<Result<bool>(App&)> hook) {
 }
 
 Result<int> Builder::run(const ::context::AppContext& context, const ShellOptions& options) {
+  program_file();  // before anything can replace it
   // WebKit serves its pages to a remote inspector when either variable is set, and an inspector
   // can run any bridge command; only the development build may be inspected or automated. The
   // web processes inherit this environment, so it is cleared before WebKit starts any.

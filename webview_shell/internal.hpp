@@ -127,6 +127,12 @@ std::unique_ptr<Window> create_main_window(App& app, const ::context::AppContext
 // This process's command line, program path first.
 std::vector<std::string> own_command_line();
 
+// The program file this process was started from, resolved at the first call (the application
+// calls it before any service runs). Once an update has renamed a new file over it,
+// /proc/self/exe names the replaced file as "<path> (deleted)", so both the restart and a second
+// update in the same run need the path as it was. Empty when it cannot be read.
+const std::string& program_file();
+
 // The shell's own services: path, event, window, webview, app, resources, image and menu.
 std::vector<Service> builtin_services();
 

@@ -178,10 +178,8 @@ Result<Json> download_and_install(UpdaterState& state, App& app) {
   send("Finished", Json::object());
 
   if (const auto refusal = refuse_update_package(*package, offer->signature, key)) return fail<Json>(std::string(*refusal));
-  std::error_code error;
-  const auto program = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) return fail<Json>("the program file cannot be found: " + error.message());
-  auto replaced = replace_program(program, *package);
+  if (program_file().empty()) return fail<Json>("the program file cannot be found");
+  auto replaced = replace_program(program_file(), *package);
   if (!replaced) return fail<Json>(replaced.error());
   KELVORA_LOG(log::Level::info, "updater", "installed version " + offer->version);
   return Json();

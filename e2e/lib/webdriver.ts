@@ -2,7 +2,8 @@
 // (the development build: release builds refuse automation).
 import { spawn, spawnSync, type ChildProcess } from "node:child_process";
 import { mkdtempSync, readFileSync } from "node:fs";
-import { createServer } from "node:net";
+import { createServer as createHttpServer } from "node:http";
+import { createServer, type AddressInfo } from "node:net";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { startOffMachineGuard, type OffMachineGuard } from "./off-machine-guard";
@@ -25,6 +26,28 @@ export async function freePort(): Promise<number> {
   });
 }
 
+let noUpdateEndpoint: Promise<string> | undefined;
+
+/**
+ * The address of an update manifest on loopback that publishes nothing newer, started once per test
+ * file: the program's silent check at start then finds no update instead of failing on a closed
+ * port and writing a crash report into the database under test.
+ */
+function noUpdateManifest(): Promise<string> {
+  noUpdateEndpoint ??= new Promise((resolve, reject) => {
+    const server = createHttpServer((_req, res) => {
+      res.writeHead(200, { "Content-Type": "application/json" });
+      res.end(JSON.stringify({ version: "0.0.0", platforms: {} }));
+    });
+    server.once("error", reject);
+    server.listen(0, "127.0.0.1", () => {
+      server.unref();
+      resolve(`http://127.0.0.1:${(server.address() as AddressInfo).port}/updater.json`);
+    });
+  });
+  return noUpdateEndpoint;
+}
+
 /** Per-user directories of one test run, so tests never touch the developer's own data. */
 export interface UserDirs {
   home: string;
@@ -43,13 +66,13 @@ export function makeUserDirs(): UserDirs {
   };
 }
 
-export function userDirEnv(dirs: UserDirs, guard?: OffMachineGuard): NodeJS.ProcessEnv {
+export function userDirEnv(dirs: UserDirs, guard?: OffMachineGuard, updateEndpoint = "http://127.0.0.1:9/updater.json"): NodeJS.ProcessEnv {
   // The program's network stack sends every request off loopback to the refusing proxy.
   const proxy = guard ? { http_proxy: `http://${guard.address}`, https_proxy: `http://${guard.address}`, no_proxy: "127.0.0.1,localhost,::1" } : {};
   return {
     // The updater of the development program asks the test's update server when a test names
-    // one, and else a closed port on loopback: never the real update service.
-    KELVORA_TEST_UPDATE_ENDPOINT: "http://127.0.0.1:9/updater.json",
+    // one, and else one on loopback that publishes nothing newer: never the real update service.
+    KELVORA_TEST_UPDATE_ENDPOINT: updateEndpoint,
     ...process.env,
     ...proxy,
     HOME: dirs.home,
@@ -85,7 +108,7 @@ export class DesktopSession {
     const dirs = options.dirs ?? makeUserDirs();
     const guard = await startOffMachineGuard();
     const exitFile = path.join(mkdtempSync(path.join(tmpdir(), "kelvora-exit-")), "status");
-    const driver = spawn("WebKitWebDriver", [`--port=${port}`], { env: userDirEnv(dirs, guard), stdio: "ignore" });
+    const driver = spawn("WebKitWebDriver", [`--port=${port}`], { env: userDirEnv(dirs, guard, await noUpdateManifest()), stdio: "ignore" });
     const base = `http://127.0.0.1:${port}`;
     try {
       await waitForDriver(base);

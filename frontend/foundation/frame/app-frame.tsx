@@ -14,6 +14,7 @@ import { connectStockLedger } from "@/stock";
 import { installSyncServices } from "@/sync/sync-services";
 import { PwaRegistrar } from "../pwa";
 import { QueryProvider } from "../query/query-provider";
+import { AutoUpdater } from "../updater/auto-updater";
 import { DesktopTitleBar } from "./desktop-title-bar";
 import { ErrorBoundary } from "./error-boundary";
 import { GlobalErrorListener } from "./global-error-listener";
@@ -55,6 +56,7 @@ export function AppFrame({ children }: { children: ReactNode }) {
                         <CloudAccountProvider>
                           <StoreTillSettingsProvider>{children}</StoreTillSettingsProvider>
                         </CloudAccountProvider>
+                        <AutoUpdater />
                       </StoreProvider>
                     </AuthProvider>
                   </DatabaseProvider>
