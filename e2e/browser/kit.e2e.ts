@@ -5,6 +5,7 @@ import { afterEach, describe, expect, it } from "vitest";
 import { cascadeMismatches, colorQuery, computeColors, dropOklchRules, readColorSheet, themesOf, twinMismatches } from "../kit/colors";
 import { buildKitPage } from "../kit/build";
 import { expectNoSeriousA11yViolations } from "../lib/a11y";
+import { drawnFamilies } from "../lib/fonts";
 import { useServedBrowser } from "../lib/served-browser";
 
 const SCREENSHOT_DIR = path.resolve(import.meta.dirname, "../../test-results/kit");
@@ -459,6 +460,20 @@ describe("interface kit in chromium", () => {
         await expectNoSeriousA11yViolations(page, `kit page, ${mode}, drawer open`);
       }
     });
+  });
+
+  it("draws headings, card titles and figures in the heading font and text in the text font, the naira sign included", async () => {
+    await openKit();
+    const metricValue = page.locator("[data-slot=metric-card-value]").first();
+    await expect(metricValue.textContent()).resolves.toBe("₦125,000");
+    const computed = (selector: string) => page.locator(selector).first().evaluate((element) => getComputedStyle(element).fontFamily);
+    await expect(computed("[data-slot=metric-card-value]")).resolves.toMatch(/^Montserrat,/);
+    await expect(computed("h1")).resolves.toMatch(/^Montserrat,/);
+    await expect(computed("[data-slot=metric-card-title]")).resolves.toMatch(/^Inter,/);
+    expect(await drawnFamilies(page, "[data-slot=metric-card-value]")).toEqual(["Montserrat"]);
+    expect(await drawnFamilies(page, "[data-slot=card-title]")).toEqual(["Montserrat"]);
+    expect(await drawnFamilies(page, "h1")).toEqual(["Montserrat"]);
+    expect(await drawnFamilies(page, "[data-slot=metric-card-title]")).toEqual(["Inter"]);
   });
 
   it("takes screenshots of the kit in light and dark for review", async () => {

@@ -81,7 +81,7 @@ export function MetricCard({
           </div>
         )}
       </div>
-      <div data-slot="metric-card-value" className={cn("relative px-4 font-serif text-2xl font-bold", valueClassName)}>
+      <div data-slot="metric-card-value" className={cn("relative px-4 font-heading text-2xl font-bold", valueClassName)}>
         {value}
       </div>
       {description && (
