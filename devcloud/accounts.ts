@@ -14,6 +14,7 @@ export interface StoreRow {
   email: string | null;
   phone: string | null;
   address: string | null;
+  location: string | null;
   currency: string;
   status: string | null;
   last_sync_at: string | null;
@@ -46,6 +47,7 @@ export interface NewStore {
   email?: string | null;
   phone?: string | null;
   address?: string | null;
+  location?: string | null;
   currency?: string;
   status?: string | null;
   last_sync_at?: string | null;
@@ -55,7 +57,7 @@ export interface NewStore {
 }
 
 /** The fields a store's owner may change through the API. */
-export const EDITABLE_STORE_FIELDS = ["name", "slug", "store_type", "email", "phone", "address", "currency"] as const;
+export const EDITABLE_STORE_FIELDS = ["name", "slug", "store_type", "email", "phone", "address", "location", "currency"] as const;
 
 export function slugOf(name: string): string {
   return name.toLowerCase().replace(/[^a-z0-9]+/g, "-").replace(/^-+|-+$/g, "") || "store";
@@ -71,9 +73,9 @@ export function createStore(db: CloudDatabase, clock: Clock, accountId: string, 
   const id = store.id ?? randomUUID();
   const now = clock.iso();
   db.prepare(
-    `INSERT INTO stores (id, account_id, name, slug, store_type, email, phone, address, currency, status, last_sync_at,
+    `INSERT INTO stores (id, account_id, name, slug, store_type, email, phone, address, location, currency, status, last_sync_at,
        sales_total, inventory_value, customers_count, created_at, updated_at)
-     VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)`,
+     VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)`,
   ).run(
     id,
     accountId,
@@ -83,6 +85,7 @@ export function createStore(db: CloudDatabase, clock: Clock, accountId: string, 
     store.email ?? null,
     store.phone ?? null,
     store.address ?? null,
+    store.location ?? null,
     store.currency ?? "NGN",
     store.status ?? null,
     store.last_sync_at ?? null,
@@ -142,6 +145,7 @@ export function publicStore(store: StoreRow) {
     email: store.email,
     phone: store.phone,
     address: store.address,
+    location: store.location,
     currency: store.currency,
     last_sync_at: store.last_sync_at,
     created_at: store.created_at,

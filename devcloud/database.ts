@@ -37,6 +37,7 @@ CREATE TABLE IF NOT EXISTS stores (
   email TEXT,
   phone TEXT,
   address TEXT,
+  location TEXT,
   currency TEXT NOT NULL DEFAULT 'NGN',
   status TEXT,
   last_sync_at TEXT,
@@ -123,6 +124,7 @@ CREATE TABLE IF NOT EXISTS summaries (
 const ADDED_COLUMNS: readonly [table: string, column: string, definition: string][] = [
   ["stores", "low_stock_count", "INTEGER NOT NULL DEFAULT 0"],
   ["stores", "expiring_count", "INTEGER NOT NULL DEFAULT 0"],
+  ["stores", "location", "TEXT"],
 ];
 
 function addMissingColumns(db: CloudDatabase): void {

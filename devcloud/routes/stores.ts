@@ -36,6 +36,7 @@ export const storeRoutes: Route[] = [
         email: textField(ctx.body, "email"),
         phone: textField(ctx.body, "phone"),
         address: textField(ctx.body, "address"),
+        location: textField(ctx.body, "location"),
         currency: textField(ctx.body, "currency") ?? undefined,
       });
       return publicStore(store);

@@ -5,7 +5,7 @@ import { HelpCircleIcon, LogOutIcon, SettingsIcon, UsersIcon } from "lucide-reac
 import Link from "next/link";
 import { useRouter } from "next/navigation";
 import { useState, type ReactNode } from "react";
-import { clearRecentUsers } from "@/foundation/storage/named-keys";
+import { clearRecentUsers, clearStoredUser } from "@/foundation/storage/named-keys";
 import { Button } from "@/foundation/ui/button";
 import { ConfirmDialog } from "@/foundation/ui/confirm-dialog";
 import { Drawer, DrawerContent, DrawerDescription, DrawerTitle } from "@/foundation/ui/drawer";
@@ -98,13 +98,36 @@ function ExitDialog({ pending, onClose }: { pending: PendingExit | null; onClose
 }
 
 interface AccountMenuProps {
-  user: SessionUser;
+  /** Null once the window has lost its user (signed out elsewhere, storage cleared). */
+  user: SessionUser | null;
   /** Shows the name and role beside the avatar (the expanded sidebar). */
   showName?: boolean;
   onOpenChange?(open: boolean): void;
 }
 
-export function AccountMenu({ user, showName = false, onOpenChange }: AccountMenuProps) {
+/** What is left of the menu when nobody is signed in: a way back to the sign-in page with a clean slate. */
+function LogInAgainButton() {
+  const router = useRouter();
+  return (
+    <Button
+      variant="destructive"
+      size="sm"
+      onClick={() => {
+        clearStoredUser();
+        clearRecentUsers();
+        router.push("/login");
+      }}
+    >
+      Log in again
+    </Button>
+  );
+}
+
+export function AccountMenu({ user, ...props }: AccountMenuProps) {
+  return user ? <SignedInAccountMenu user={user} {...props} /> : <LogInAgainButton />;
+}
+
+function SignedInAccountMenu({ user, showName = false, onOpenChange }: AccountMenuProps & { user: SessionUser }) {
   const isTouch = useIsTouchDevice();
   const [open, setOpen] = useState(false);
   const [customizing, setCustomizing] = useState(false);

@@ -1,20 +1,34 @@
 "use client";
 
-/** The store name in the header; for an admin, the menu that switches the active store. */
-import { CheckIcon, ChevronDownIcon } from "lucide-react";
+/** The store name in the header; for an admin, the menu that switches the active store or registers a new one. */
+import { CheckIcon, ChevronDownIcon, PlusIcon } from "lucide-react";
 import { useState } from "react";
 import { APP_NAME } from "@/foundation/build/constants";
 import { ConfirmDialog } from "@/foundation/ui/confirm-dialog";
-import { DropdownMenu, DropdownMenuContent, DropdownMenuItem, DropdownMenuTrigger } from "@/foundation/ui/dropdown-menu";
+import { DropdownMenu, DropdownMenuContent, DropdownMenuItem, DropdownMenuSeparator, DropdownMenuTrigger } from "@/foundation/ui/dropdown-menu";
+import { invalidateTables } from "@/foundation/query/query-client";
 import { useAuth, useStore } from "@/identity";
+import { sync } from "@/sync/sync-run";
 import { hasActiveStockAdjustmentDraft, useUnfinishedStockCountOnDevice } from "@/stock/local-drafts";
+import { FleetFormDialog } from "./fleet-form-dialog";
 import { workInProgressPrompt } from "./store-switch-prompt";
+
+const isOnline = () => typeof navigator === "undefined" || navigator.onLine !== false;
+
+/** The new store reaches this device with a sync: the lists are read now, and again after it. */
+async function refreshAfterCreate(): Promise<void> {
+  await invalidateTables(["stores"]);
+  if (!isOnline()) return;
+  const result = await sync();
+  if (result.success) await invalidateTables(["stores"]);
+}
 
 export function StoreSwitcher() {
   const { isAdmin } = useAuth();
   const { storeProfile, availableStores, activeStoreId, switchStore } = useStore();
   const auditOpen = useUnfinishedStockCountOnDevice(activeStoreId);
   const [pending, setPending] = useState<string | null>(null);
+  const [creating, setCreating] = useState(false);
   const name = storeProfile?.name || APP_NAME;
 
   if (!isAdmin) return <span className="truncate text-sm font-semibold">{name}</span>;
@@ -41,8 +55,13 @@ export function StoreSwitcher() {
               {store.id === activeStoreId && <CheckIcon className="size-4" aria-label="Active store" />}
             </DropdownMenuItem>
           ))}
+          <DropdownMenuSeparator />
+          <DropdownMenuItem onSelect={() => setCreating(true)}>
+            <PlusIcon aria-hidden="true" /> Create new store
+          </DropdownMenuItem>
         </DropdownMenuContent>
       </DropdownMenu>
+      <FleetFormDialog isOpen={creating} onOpenChange={setCreating} activeStoreId={activeStoreId} onSuccess={() => void refreshAfterCreate()} />
       {prompt && (
         <ConfirmDialog
           open={pending !== null}
