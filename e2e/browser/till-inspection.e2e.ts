@@ -90,6 +90,39 @@ describe("admin till inspection", () => {
     await page.context().close();
   });
 
+  it("signs in an e-mail no local account has with a minted 12-digit code, refusing offline and a wrong code", async () => {
+    const { code, email } = cloud.test.mintTillCode(store.id);
+    const page = await deviceTab();
+    await page.goto(url("/login"));
+    await page.getByLabel("Username or Email").fill(email);
+    const secret = page.getByLabel("PIN or Access code");
+    const submit = page.getByRole("button", { name: "Authorize Entry" });
+    const toast = (text: string) => page.locator("[data-sonner-toast]", { hasText: text }).waitFor();
+    cloud.test.clearRequests();
+
+    await page.context().setOffline(true);
+    await secret.fill(code);
+    await submit.click();
+    await toast("Admin access needs an internet connection.");
+    await page.context().setOffline(false);
+    expect(cloud.test.requests({ path: "/app/admin-till-session" })).toEqual([]);
+
+    await secret.fill("000000000000");
+    await submit.click();
+    await toast("Wrong password.");
+    const lockout = await page.evaluate(() => JSON.parse(localStorage.getItem("kelvo_login_lockout") ?? "{}"));
+    expect(lockout).toEqual({ [email]: expect.objectContaining({ failedAttempts: 1 }) });
+
+    await secret.fill(code);
+    await submit.click();
+    await page.waitForURL(url("/inspect"));
+    await page.getByText(`Read-only admin inspection · ${email} · Lagos Main`).waitFor();
+    expect(await page.evaluate(() => localStorage.getItem("kelvo_user"))).toBeNull();
+    const requests = cloud.test.requests({ path: "/app/admin-till-session" });
+    expect(requests.map((request) => (request.body as { store_id: string }).store_id)).toEqual([store.id, store.id]);
+    await page.context().close();
+  });
+
   it("shows the bar over the diagnostics, warns in the last two minutes, stays on request and ends at the hard expiry", async () => {
     const session = await openSession(25 * 60);
     const page = await deviceTab(session);
