@@ -66,6 +66,11 @@ function documentDate(value: string): string {
 
 const isOn = (value: number | null | undefined) => Number(value) === 1;
 
+/** The code prints unless the store turned it off with 0; a store that never chose prints it. */
+export function isBarcodeShown(value: unknown): boolean {
+  return value === null || value === undefined || Number(value) !== 0;
+}
+
 function Barcode({ value, paperSize }: { value: string; paperSize: ReceiptPaperSize }) {
   const svg = useRef<SVGSVGElement>(null);
   useLayoutEffect(() => {
@@ -214,7 +219,7 @@ export function ReceiptView({ transaction, paperSize = "a4", documentType = "rec
           )}
           {showPaid ? <Row label="Total paid:" value={money(transaction.amountPaid)} /> : null}
           {transaction.change > 0 ? <Row label="Change:" value={money(transaction.change)} /> : null}
-          {Number(profile.show_barcode_on_receipt) !== 0 ? (
+          {isBarcodeShown(profile.show_barcode_on_receipt) ? (
             <div className="mt-2">
               <Barcode value={transaction.id} paperSize={paperSize} />
             </div>

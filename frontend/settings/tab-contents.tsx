@@ -8,6 +8,8 @@
 import dynamic from "next/dynamic";
 import type { ComponentType } from "react";
 import { CategorySettingsSection, UnitSettingsSection } from "@/catalog/settings-sections";
+import { PaymentMethodsTab } from "@/pos/payment-methods-tab";
+import { ReceiptSettingsTab } from "@/pos/receipt-settings-tab";
 import { PersonalInfoCard, SessionsCard } from "@/sync/account";
 import type { SettingsTabKey } from "./settings-tabs";
 import { GeneralTab } from "./tabs/general-tab";
@@ -26,4 +28,6 @@ export const TAB_CONTENTS: Partial<Record<SettingsTabKey, SettingsTabContent>> =
   branches: dynamic(() => import("./tabs/branches-tab").then((module) => module.BranchesTab), { loading: Loading }),
   "product-units": UnitSettingsSection,
   categories: CategorySettingsSection,
+  "payment-methods": PaymentMethodsTab,
+  "receipt-settings": ReceiptSettingsTab,
 };
