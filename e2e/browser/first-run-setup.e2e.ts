@@ -7,6 +7,7 @@ import { startDevCloud, type DevCloud } from "../../devcloud/server";
 import { expectNoSeriousA11yViolationsInBothModes } from "../lib/a11y";
 import { readKeyval } from "../lib/keyval-store";
 import { useServedBrowser } from "../lib/served-browser";
+import { deviceImage, deviceUser, openSignedIn } from "../lib/signed-in-device";
 
 const PASSWORD = "correct horse battery";
 
@@ -122,6 +123,35 @@ describe("first-run setup", () => {
     // The account's own store, not a second one.
     const stores = await savedDatabase(page, (db) => db.prepare("SELECT name FROM stores").pluck().all(), (value) => expect(value).toHaveLength(1));
     expect(stores).toEqual(["Kemi Stores"]);
+    await page.context().close();
+  });
+
+  it("forwards /setup to the setup tab, keeping the step", async () => {
+    const page = await openEmptyDevice("/setup?step=backup");
+    await page.waitForURL(/\/login\/?\?tab=setup&step=backup$/);
+    await page.getByRole("heading", { name: "Local Backup" }).waitFor();
+    await page.context().close();
+  });
+
+  it("asks a fresh store's admin for the business and stores its details with an address", async () => {
+    const admin = deviceUser("admin");
+    const { page } = await openSignedIn(served, "/dashboard", { user: admin, database: deviceImage({ users: [admin], seed: (db) => db.exec("UPDATE stores SET is_initialized = 0") }) });
+    const dialog = page.getByRole("dialog", { name: "Welcome to Kelvora" });
+    await dialog.getByRole("radio", { name: "Supermarket" }).click();
+    await expectNoSeriousA11yViolationsInBothModes(page, "quick setup, business type");
+    await dialog.getByRole("button", { name: "Next" }).click();
+    await expect(dialog.getByText("Include Retail Suggestions").count()).resolves.toBe(0);
+    await dialog.getByLabel("Store Name").fill("  My   Store!! ");
+    await dialog.getByLabel("City / State").fill("Ikeja, Lagos");
+    await dialog.getByRole("button", { name: "Finish Setup" }).click();
+    await page.locator("[data-sonner-toast]", { hasText: "Welcome to Kelvora! Setup complete." }).waitFor();
+    await dialog.waitFor({ state: "detached" });
+    const store = await savedDatabase(
+      page,
+      (db) => db.prepare("SELECT name, store_type, location, store_slug, is_initialized FROM stores").get() as Record<string, unknown>,
+      (value) => expect(value.is_initialized).toBe(1),
+    );
+    expect(store).toEqual({ name: "My   Store!!", store_type: "supermarket", location: "Ikeja, Lagos", store_slug: expect.stringMatching(/^my-store-[0-9a-z]{4}$/), is_initialized: 1 });
     await page.context().close();
   });
 });

@@ -15,7 +15,7 @@ function deviceImage(seed?: (db: Database.Database) => void): number[] {
   const db = new Database(":memory:");
   db.exec(SCHEMA_SQL);
   db.prepare(
-    "INSERT INTO stores (id, name, store_type, permission_groups_seeded_at, permission_catalog_version) VALUES ('store-1', 'Lagos Main', 'pharmacy', '2026-01-01T00:00:00Z', 3)",
+    "INSERT INTO stores (id, name, store_type, is_initialized, permission_groups_seeded_at, permission_catalog_version) VALUES ('store-1', 'Lagos Main', 'pharmacy', 1, '2026-01-01T00:00:00Z', 3)",
   ).run();
   const addUser = db.prepare("INSERT INTO users (id, first_name, last_name, username, pin, role, store_id, is_active) VALUES (?, ?, ?, ?, '1234', ?, 'store-1', 1)");
   for (const user of [MANAGER, CASHIER]) addUser.run(user.id, user.first_name, user.last_name, user.username, user.role);

@@ -16,7 +16,7 @@ const MANAGER = { id: "u-manager", first_name: "Bayo", last_name: "", username: 
 function deviceImage(): number[] {
   const db = new Database(":memory:");
   db.exec(SCHEMA_SQL);
-  db.prepare("INSERT INTO stores (id, name, permission_groups_seeded_at, permission_catalog_version) VALUES ('store-1', 'Main', '2026-01-01T00:00:00Z', 3)").run();
+  db.prepare("INSERT INTO stores (id, name, is_initialized, permission_groups_seeded_at, permission_catalog_version) VALUES ('store-1', 'Main', 1, '2026-01-01T00:00:00Z', 3)").run();
   db.prepare(
     "INSERT INTO permission_groups (id, store_id, name, based_on_role, is_default, permissions) VALUES ('g-floor', 'store-1', 'Floor manager', 'manager', 0, ?)",
   ).run(JSON.stringify(["manage_products", "manage_purchase_orders", "process_sales"]));

@@ -42,12 +42,12 @@ function currentSchema(db: Database.Database): void {
   }
 }
 
-/** The database image of a device with one store (its groups seeded) and active staff with PIN 1234. */
+/** The database image of a device with one store past its first-run setup (its groups seeded) and active staff with PIN 1234. */
 export function deviceImage({ storeType = "pharmacy", users = [], seed }: DeviceImageOptions = {}): number[] {
   const db = new Database(":memory:");
   currentSchema(db);
   db.prepare(
-    "INSERT INTO stores (id, name, store_type, permission_groups_seeded_at, permission_catalog_version) VALUES (?, 'Lagos Main', ?, '2026-01-01T00:00:00Z', 3)",
+    "INSERT INTO stores (id, name, store_type, is_initialized, permission_groups_seeded_at, permission_catalog_version) VALUES (?, 'Lagos Main', ?, 1, '2026-01-01T00:00:00Z', 3)",
   ).run(DEVICE_STORE_ID, storeType);
   const addUser = db.prepare(
     "INSERT INTO users (id, first_name, last_name, username, pin, role, store_id, is_active) VALUES (?, ?, ?, ?, ?, ?, ?, 1)",

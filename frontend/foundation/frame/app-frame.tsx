@@ -7,6 +7,7 @@ import { Tooltip } from "radix-ui";
 import type { ReactNode } from "react";
 import { DatabaseProvider, type BackgroundStep } from "@/data/provider";
 import { AuthProvider, CloudAccountProvider, StoreProvider } from "@/identity";
+import { QuickSetupWizard } from "@/identity/setup/quick-setup-wizard";
 import { WidgetDeepLinks } from "@/identity/store/widget-deep-links";
 import { StoreTillSettingsProvider } from "@/pos/till-settings";
 import { ThemeProvider } from "@/shell/theme-mode";
@@ -53,6 +54,7 @@ export function AppFrame({ children }: { children: ReactNode }) {
                     <AuthProvider>
                       <StoreProvider>
                         <WidgetDeepLinks />
+                        <QuickSetupWizard />
                         <CloudAccountProvider>
                           <StoreTillSettingsProvider>{children}</StoreTillSettingsProvider>
                         </CloudAccountProvider>
