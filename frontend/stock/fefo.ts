@@ -5,7 +5,7 @@
  */
 
 /** SQL: the batch alias `b` has no expiry date (NULL or empty text). */
-const UNDATED_SQL = "(b.expiry_date IS NULL OR b.expiry_date = '')";
+export const UNDATED_SQL = "(b.expiry_date IS NULL OR b.expiry_date = '')";
 
 /** SQL: the batch `b` has not expired; a batch that expires today is already out. */
 export const NOT_EXPIRED_SQL = `(${UNDATED_SQL} OR date(b.expiry_date) > date('now'))`;

@@ -16,6 +16,7 @@ export * from "./backorders";
 export { useOutstandingBackorders } from "./use-outstanding-backorders";
 export { deriveSaleStockOwedStatus, type SaleStockOwedStatus } from "./owed";
 export * from "./return-disposition";
+export * from "./stock-alerts";
 /** Repeatable ids of the rows a received delivery writes. */
 export { repeatableId as receiptRecordId } from "@/data/db";
 
