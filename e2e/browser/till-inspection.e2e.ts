@@ -156,7 +156,10 @@ describe("admin till inspection", () => {
     const closed = await openSession(3600);
     const page = await deviceTab(closed);
     await page.goto(url("/inspect"));
-    await page.getByRole("heading", { name: "Device diagnostics" }).waitFor();
+    // The bar asks for the cloud's clock in the same step that starts listening for the page closing.
+    const clockAsked = () =>
+      cloud.test.requests({ path: "/app/admin-till-session/server-time" }).some((request) => (request.body as { session_id: string }).session_id === closed.sessionId);
+    await expect.poll(clockAsked, { timeout: 10_000 }).toBe(true);
     await page.goto(url("/404.html"));
     await waitForEndReason(closed.sessionId, "closed");
 
