@@ -27,7 +27,7 @@ export const CHROMIUM_OWN_SERVICES = [
  * Launches headless chromium with every request for an address off loopback sent to `guard`, which
  * refuses it (chromium itself keeps loopback direct).
  */
-export function launchChromium(guard: OffMachineGuard): Promise<Browser> {
+export function launchChromium(guard: OffMachineGuard, extraArgs: readonly string[] = []): Promise<Browser> {
   return chromium.launch({
     executablePath: chromiumPath(),
     headless: true,
@@ -40,6 +40,7 @@ export function launchChromium(guard: OffMachineGuard): Promise<Browser> {
       "--disable-background-networking",
       "--disable-component-update",
       "--disable-sync",
+      ...extraArgs,
     ],
   });
 }

@@ -28,16 +28,17 @@ function blockingServiceWorkers(browser: Browser): Browser {
 /**
  * Serves `root` (the product's export when none is given; a test page's folder otherwise) and
  * launches chromium before the file's tests, and closes both after them. A test whose pages asked for
- * an address off this machine fails after it, naming the address.
+ * an address off this machine fails after it, naming the address. `chromiumArgs` adds switches to
+ * the launch (a fake camera, say); it is called once the file's set-up has run.
  */
-export function useServedBrowser(root?: () => Promise<string>): ServedBrowser {
+export function useServedBrowser(root?: () => Promise<string>, chromiumArgs: () => readonly string[] = () => []): ServedBrowser {
   let server: StaticServer | undefined;
   let browser: Browser | undefined;
   let guard: OffMachineGuard | undefined;
   beforeAll(async () => {
     server = await startStaticServer(root ? { root: await root() } : {});
     guard = await startOffMachineGuard({ ownServices: CHROMIUM_OWN_SERVICES });
-    browser = blockingServiceWorkers(await launchChromium(guard));
+    browser = blockingServiceWorkers(await launchChromium(guard, chromiumArgs()));
   });
   afterEach(() => guard?.assertStayedOnMachine());
   afterAll(async () => {

@@ -9,6 +9,7 @@ import { useCallback, useMemo, useRef, useState } from "react";
 import { createRoot } from "react-dom/client";
 import { getAllCustomers } from "../../../frontend/customers";
 import { getProductsWithStock } from "../../../frontend/catalog";
+import { CameraScannerDialog } from "../../../frontend/catalog/camera-scanner/camera-scanner-dialog";
 import { execute, query } from "../../../frontend/data/db";
 import { insert } from "../../../frontend/data/writes";
 import { DatabaseProvider } from "../../../frontend/data/provider";
@@ -62,6 +63,7 @@ function Till() {
   const [tab, setTab] = useState<"products" | "services">("products");
   const [clearAsked, setClearAsked] = useState(false);
   const [buttonPresses, setButtonPresses] = useState(0);
+  const [cameraOpen, setCameraOpen] = useState(false);
   const searchField = useRef<HTMLInputElement>(null);
   const handleAddToCart = useCallback((product: CartProduct) => cart.addToCart(product), [cart]);
   const named = useCallback((name: string) => displayName(name, settings.uppercaseDisplay), [settings.uppercaseDisplay]);
@@ -73,7 +75,7 @@ function Till() {
     },
     [scanning],
   );
-  useBarcodeWedge(lookUp, searchField, checkout.paymentDialogOpen || checkout.receiptDialogOpen);
+  useBarcodeWedge(lookUp, searchField, checkout.paymentDialogOpen || checkout.receiptDialogOpen || cameraOpen);
   usePosKeyboardShortcuts({
     searchField,
     hasLines: cart.cart.length > 0,
@@ -105,6 +107,9 @@ function Till() {
           </Button>
           <Button variant={tab === "services" ? "default" : "outline"} aria-pressed={tab === "services"} onClick={() => setTab("services")}>
             Services
+          </Button>
+          <Button variant="outline" onClick={() => setCameraOpen(true)}>
+            Scan
           </Button>
           <Button variant="secondary" onClick={() => setButtonPresses((n) => n + 1)}>
             Pressed {buttonPresses}
@@ -153,6 +158,7 @@ function Till() {
           Charge
         </Button>
       </aside>
+      <CameraScannerDialog isOpen={cameraOpen} onClose={() => setCameraOpen(false)} onScanSuccess={lookUp} />
       <PaymentDialog
         {...checkout}
         open={checkout.paymentDialogOpen}
