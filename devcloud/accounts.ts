@@ -23,6 +23,11 @@ export interface StoreRow {
   customers_count: number;
   low_stock_count: number;
   expiring_count: number;
+  /** The storefront's online-payment account, once connected. */
+  paystack_subaccount_code: string | null;
+  paystack_subaccount_country: string | null;
+  paystack_bank_code: string | null;
+  paystack_account_number_last4: string | null;
   created_at: string;
   updated_at: string;
   deleted_at: string | null;
@@ -148,6 +153,10 @@ export function publicStore(store: StoreRow) {
     location: store.location,
     currency: store.currency,
     last_sync_at: store.last_sync_at,
+    paystack_subaccount_code: store.paystack_subaccount_code ?? null,
+    paystack_subaccount_country: store.paystack_subaccount_country ?? null,
+    paystack_bank_code: store.paystack_bank_code ?? null,
+    paystack_account_number_last4: store.paystack_account_number_last4 ?? null,
     created_at: store.created_at,
     updated_at: store.updated_at,
   };

@@ -125,6 +125,10 @@ const ADDED_COLUMNS: readonly [table: string, column: string, definition: string
   ["stores", "low_stock_count", "INTEGER NOT NULL DEFAULT 0"],
   ["stores", "expiring_count", "INTEGER NOT NULL DEFAULT 0"],
   ["stores", "location", "TEXT"],
+  ["stores", "paystack_subaccount_code", "TEXT"],
+  ["stores", "paystack_subaccount_country", "TEXT"],
+  ["stores", "paystack_bank_code", "TEXT"],
+  ["stores", "paystack_account_number_last4", "TEXT"],
 ];
 
 function addMissingColumns(db: CloudDatabase): void {

@@ -4,6 +4,7 @@ import { accountRoutes } from "./account";
 import { adminTillRoutes } from "./admin-till";
 import { dashboardRoutes } from "./dashboard";
 import { handoffRoutes } from "./handoff";
+import { paymentAccountRoutes } from "./payment-accounts";
 import { serviceRoutes } from "./service";
 import { sessionRoutes } from "./sessions";
 import { storeRoutes } from "./stores";
@@ -20,4 +21,5 @@ export const ROUTES: readonly Route[] = [
   ...syncPullRoutes,
   ...adminTillRoutes,
   ...handoffRoutes,
+  ...paymentAccountRoutes,
 ];

@@ -19,8 +19,16 @@ afterAll(async () => {
   await cloud?.close();
 });
 
-async function open(path: string): Promise<{ page: Page; errors: string[] }> {
-  return openSignedIn(served, path, { user: OWNER, database: image, storage: { [STORAGE_KEYS.apiUrl]: cloud.apiUrl } });
+async function open(path: string, storage: Record<string, string> = {}): Promise<{ page: Page; errors: string[] }> {
+  return openSignedIn(served, path, { user: OWNER, database: image, storage: { [STORAGE_KEYS.apiUrl]: cloud.apiUrl, ...storage } });
+}
+
+/** A cloud business that holds this device's store, its owner's token for the device. */
+function linkedBusiness(): Record<string, string> {
+  const seeded = cloud.test.seedAccount({ email: "owner@lagos.test", password: "correct horse", first_name: "Ada", last_name: "Obi", store_name: "Head Office" });
+  cloud.test.seedStore(seeded.accountId, { id: DEVICE_STORE_ID, name: "Lagos Main" });
+  const { token } = cloud.test.issueToken(seeded.user.id);
+  return { auth_token: token, auth_token_issued_at: String(Date.now()) };
 }
 
 const storeColumn = async (page: Page, column: string) =>
@@ -69,6 +77,32 @@ describe("payment and receipt settings", () => {
     await page.getByText("Account deleted").waitFor();
     await accounts.getByText("No payment accounts configured").waitFor();
     expect(await storedRows(page, "SELECT name, _deleted FROM payment_accounts")).toEqual([{ name: "Front Till POS", _deleted: 1 }]);
+    expect(errors).toEqual([]);
+    await page.context().close();
+  });
+
+  it("connects the storefront's bank account through the cloud and shows it connected after the sync", async () => {
+    const { page, errors } = await open("/settings/payment-methods", linkedBusiness());
+    const online = page.getByRole("region", { name: "Online Payments" });
+    await online.getByRole("combobox", { name: "Country" }).click();
+    await page.getByRole("option", { name: "Ghana" }).click();
+    await online.getByRole("combobox", { name: "Bank" }).waitFor();
+    expect(cloud.test.requests({ path: `/stores/${DEVICE_STORE_ID}/payment-banks` }).map((entry) => entry.query)).toEqual(["?country=ghana"]);
+
+    await online.getByRole("combobox", { name: "Country" }).click();
+    await page.getByRole("option", { name: "Nigeria" }).click();
+    await online.getByRole("combobox", { name: "Bank" }).click();
+    await page.getByRole("option", { name: "Guaranty Trust Bank" }).click();
+    await online.getByLabel("Account number").fill("0123456789");
+    expect(await online.getByRole("button", { name: "Connect" }).isDisabled()).toBe(true);
+    await online.getByRole("button", { name: "Verify account" }).click();
+    await online.getByText("Pay to: ADA OBI STORES LTD").waitFor();
+    await expectNoSeriousA11yViolationsInBothModes(page, "online payments card");
+    await online.getByRole("button", { name: "Connect" }).click();
+    await page.getByText("Payment account connected.").waitFor();
+    await online.getByText("Connected", { exact: true }).waitFor();
+    await online.getByText("Bank 058 - account ending ****6789").waitFor();
+    await expect.poll(() => storeColumn(page, "paystack_account_number_last4")).toBe("6789");
     expect(errors).toEqual([]);
     await page.context().close();
   });
