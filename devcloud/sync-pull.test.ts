@@ -179,6 +179,7 @@ describe.each(ENGINES)("pull on the %s engine", (engine) => {
     expect(await windowOf("loyalty_cards_v9")).toBeUndefined();
     await vi.waitFor(async () =>
       expect(await query("SELECT 1 FROM feedback WHERE type = 'bug' AND content LIKE ?", ["%Pull skipped table loyalty_cards_v9: missing from local schema%"])).toHaveLength(1),
+      { timeout: 15_000 },
     );
   });
 

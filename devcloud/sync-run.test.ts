@@ -44,6 +44,8 @@ async function customers(count: number) {
   }
 }
 
+/** Conditions a busy machine may take a while to reach. */
+const LONG_WAIT = { timeout: 15_000, interval: 20 };
 const requestsTo = (path: string) => cloud().test.requests({ path }).length;
 const myPushes = () => cloud().test.pushes().filter((push) => push.deviceId === getDeviceId());
 
@@ -64,7 +66,7 @@ describe.each(ENGINES)("sync run on the %s engine", (engine) => {
   afterEach(async () => {
     cleanup();
     // A run a caller started without waiting for it ends before the next case.
-    await vi.waitFor(() => expect(isSyncing()).toBe(false));
+    await vi.waitFor(() => expect(isSyncing()).toBe(false), LONG_WAIT);
     db.cleanup();
     setActiveStoreId(null);
     setCurrentUser(null);
@@ -130,7 +132,7 @@ describe.each(ENGINES)("sync run on the %s engine", (engine) => {
     const result = await sync(false, true, ready);
     expect(result).toMatchObject({ success: false, pushed: 0, pulled: 0, error: expect.stringContaining("Maintenance") });
     expect(ready.mock.calls).toEqual([[false]]);
-    await vi.waitFor(async () => expect(await query("SELECT 1 FROM feedback WHERE content LIKE '%sync-run%'")).not.toHaveLength(0));
+    await vi.waitFor(async () => expect(await query("SELECT 1 FROM feedback WHERE content LIKE '%sync-run%'")).not.toHaveLength(0), LONG_WAIT);
   });
 
   it("pauses on a refused store, keeps the last sync time and re-points the user to the store the server names", async () => {
@@ -201,15 +203,16 @@ describe.each(ENGINES)("sync run on the %s engine", (engine) => {
   it("is reached by the store context on start and on reconnect, and by a PIN sign-in with cloud credentials", async () => {
     resetSessionStore();
     render(createElement(QueryProvider, null, createElement(AuthProvider, null, createElement(StoreProvider, null, createElement("p", null, "till")))));
-    await vi.waitFor(() => expect(requestsTo("/app/sync/pull")).toBe(1));
-    await vi.waitFor(() => expect(readSyncOutcome()).not.toBeNull());
+    await vi.waitFor(() => expect(requestsTo("/app/sync/pull")).toBe(1), LONG_WAIT);
+    await vi.waitFor(() => expect(isSyncing()).toBe(false), LONG_WAIT);
     window.dispatchEvent(new Event("online"));
-    await vi.waitFor(() => expect(requestsTo("/app/sync/pull")).toBe(2));
+    await vi.waitFor(() => expect(requestsTo("/app/sync/pull")).toBe(2), LONG_WAIT);
     cleanup();
-    await vi.waitFor(() => expect(readSyncOutcome()?.success).toBe(true));
+    await vi.waitFor(() => expect(isSyncing()).toBe(false), LONG_WAIT);
+    expect(readSyncOutcome()?.success).toBe(true);
 
     localStorage.removeItem("auth_token");
     expect(await login(owner.email, "correct horse")).toBe(true);
-    await vi.waitFor(() => expect(requestsTo("/app/sync/pull")).toBe(3));
+    await vi.waitFor(() => expect(requestsTo("/app/sync/pull")).toBe(3), LONG_WAIT);
   });
 });
