@@ -168,6 +168,16 @@ export class DesktopSession {
     return status;
   }
 
+  /**
+   * Types `text` into the first element matching `selector` as the keyboard would, through the
+   * window's own key events. WebDriver key codes work: "\uE009" holds Control until "\uE000".
+   */
+  async typeInto(selector: string, text: string): Promise<void> {
+    const found = (await this.command("POST", "/element", { using: "css selector", value: selector })) as Record<string, string>;
+    const element = Object.values(found)[0];
+    await this.command("POST", `/element/${element}/value`, { text });
+  }
+
   /** Navigates the window and answers once the navigation has been followed or refused. */
   async navigate(url: string): Promise<void> {
     await this.command("POST", "/url", { url });
