@@ -1,63 +1,23 @@
-import Database from "better-sqlite3";
+import type Database from "better-sqlite3";
 import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
-import { SCHEMA_SQL } from "../../frontend/data/schema";
 import { expectNoSeriousA11yViolationsInBothModes } from "../lib/a11y";
-import { readKeyval, writeKeyval } from "../lib/keyval-store";
 import { useServedBrowser } from "../lib/served-browser";
+import { deviceImage, deviceUser, openSignedIn, storedRows, type DeviceUser } from "../lib/signed-in-device";
 
-const MANAGER = { id: "u-manager", first_name: "Ngozi", last_name: "Eze", username: "ngozi", role: "manager", store_id: "store-1" };
-const CASHIER = { id: "u-cashier", first_name: "Ada", last_name: "Obi", username: "ada", role: "sales_staff", store_id: "store-1" };
-type User = typeof MANAGER;
-
-/** A pharmacy device with a manager and a cashier (PIN 1234 each); `seed` adds rows. */
-function deviceImage(seed?: (db: Database.Database) => void): number[] {
-  const db = new Database(":memory:");
-  db.exec(SCHEMA_SQL);
-  db.prepare(
-    "INSERT INTO stores (id, name, store_type, is_initialized, permission_groups_seeded_at, permission_catalog_version) VALUES ('store-1', 'Lagos Main', 'pharmacy', 1, '2026-01-01T00:00:00Z', 3)",
-  ).run();
-  const addUser = db.prepare("INSERT INTO users (id, first_name, last_name, username, pin, role, store_id, is_active) VALUES (?, ?, ?, ?, '1234', ?, 'store-1', 1)");
-  for (const user of [MANAGER, CASHIER]) addUser.run(user.id, user.first_name, user.last_name, user.username, user.role);
-  seed?.(db);
-  const bytes = Array.from(db.serialize());
-  db.close();
-  return bytes;
-}
+const MANAGER = deviceUser("manager");
+const CASHIER = deviceUser("sales_staff");
 
 const served = useServedBrowser();
 const url = (path: string) => `${served.url}${path}`;
 
-/** Opens `path` as a fresh session of `user` does: locked on their PIN, which signs them in. */
-async function signIn(user: User, path: string, database = deviceImage()): Promise<Page> {
-  const page = await (await served.browser.newContext({ viewport: { width: 1280, height: 900 }, timezoneId: "Africa/Lagos" })).newPage();
-  await page.goto(url("/404.html"));
-  await writeKeyval(page, "kelvora_db", database);
-  await page.evaluate(
-    ({ saved, tiles }) => {
-      localStorage.setItem("kelvo_user", saved);
-      localStorage.setItem("kelvo_recent_users", tiles);
-    },
-    { saved: JSON.stringify(user), tiles: JSON.stringify([{ ...user, last_login: "2026-12-01T08:00:00.000Z" }]) },
-  );
-  await page.goto(url(path));
-  await page.getByText("Enter your PIN to unlock").waitFor();
-  await page.getByRole("textbox", { name: "PIN" }).pressSequentially("1234");
-  await page.locator("[data-slot=lock-overlay]").waitFor({ state: "detached" });
+async function signIn(user: DeviceUser, path: string, seed?: (db: Database.Database) => void): Promise<Page> {
+  const database = deviceImage({ users: [MANAGER, CASHIER], seed });
+  const { page } = await openSignedIn(served, path, { user, database, viewport: { width: 1280, height: 900 } });
   return page;
 }
 
-/** Rows of the database image the page last saved. */
-async function saved<T>(page: Page, sql: string): Promise<T[]> {
-  const image = await readKeyval(page, "kelvora_db");
-  if (!Array.isArray(image)) return [];
-  const db = new Database(Buffer.from(image));
-  try {
-    return db.prepare(sql).all() as T[];
-  } finally {
-    db.close();
-  }
-}
+const saved = storedRows;
 
 describe("inventory workspace in chromium, signed in by PIN", () => {
   it("sends /inventory/batches to the catalog", async () => {
