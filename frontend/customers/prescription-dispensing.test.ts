@@ -3,7 +3,7 @@ import { query } from "@/data/db";
 import { ENGINES, type TestDatabase } from "@/data/testing/test-database";
 import { insert } from "@/data/writes";
 import { closeShop, openShop } from "@/stock/test-fixtures";
-import { dispensePrescriptionRefill, updatePrescriptionStatus } from ".";
+import { dispensePrescriptionRefill, getPrescriptionItems, revertPrescriptionDispense, updatePrescriptionStatus } from ".";
 
 const DAY_MS = 86_400_000;
 
@@ -53,5 +53,37 @@ describe.each(ENGINES)("prescription dispensing on the %s engine", (engine) => {
     expect(Number((await item(used)).refills_used)).toBe(1);
     expect(Number((await item(deleted)).refills_used)).toBe(0);
     expect(await prescription()).toMatchObject({ status: "ready", dispensed_at: expect.any(String) });
+  });
+
+  it("reverts a first dispensing to ready with no hand-out time, and a refill by one used refill per item", async () => {
+    const first = await insert("prescription_items", { prescription_id: rxId, product_name: "a", strength: "5mg", refills_authorized: 2, refills_used: 0 });
+    await insert("prescription_items", { prescription_id: rxId, product_name: "gone", _deleted: 1 });
+    await updatePrescriptionStatus(rxId, "completed");
+    expect((await getPrescriptionItems(rxId)).map((row) => row.id)).toEqual([first]);
+
+    await revertPrescriptionDispense(rxId, false, { correlationId: "R1" });
+    expect(await prescription()).toEqual({ status: "ready", dispensed_at: null });
+
+    const second = await insert("prescription_items", { prescription_id: rxId, product_name: "b", refills_authorized: 1, refills_used: 0 });
+    await updatePrescriptionStatus(rxId, "completed");
+    await dispensePrescriptionRefill(rxId);
+    await dispensePrescriptionRefill(rxId);
+    // A refill return lowers every used count by one, never below 0, and leaves the status alone.
+    await revertPrescriptionDispense(rxId, true);
+    expect(Number((await item(first)).refills_used)).toBe(1);
+    expect(Number((await item(second)).refills_used)).toBe(0);
+    await revertPrescriptionDispense(rxId, true);
+    await revertPrescriptionDispense(rxId, true);
+    expect(Number((await item(first)).refills_used)).toBe(0);
+    expect(Number((await item(second)).refills_used)).toBe(0);
+    expect((await prescription()).status).toBe("completed");
+  });
+
+  it("treats a first-dispensing return as a refill return once a refill has been used", async () => {
+    const used = await insert("prescription_items", { prescription_id: rxId, product_name: "a", refills_authorized: 2, refills_used: 1 });
+    await updatePrescriptionStatus(rxId, "completed");
+    await revertPrescriptionDispense(rxId, false);
+    expect(Number((await item(used)).refills_used)).toBe(0);
+    expect((await prescription()).status).toBe("completed");
   });
 });

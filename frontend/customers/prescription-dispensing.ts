@@ -62,3 +62,45 @@ export async function dispensePrescriptionRefill(prescriptionId: string, options
   }
   await update("prescriptions", prescriptionId, { dispensed_at: now.toISOString() }, writeOptions);
 }
+
+export type PrescriptionItemRow = {
+  id: string;
+  prescription_id: string;
+  product_name: string;
+  strength: string | null;
+  dosage: string | null;
+  quantity: number | null;
+  instructions: string | null;
+  unit_cost: number | null;
+  cost: number | null;
+  refills_authorized: number | null;
+  refills_used: number | null;
+  refill_interval_days: number | null;
+  next_refill_date: string | null;
+};
+
+/** The prescription's live items, in the order they were written; read in `tx` when given. */
+export function getPrescriptionItems(prescriptionId: string, tx?: Tx): Promise<PrescriptionItemRow[]> {
+  return sqlFor(tx).query<PrescriptionItemRow>(
+    "SELECT * FROM prescription_items WHERE prescription_id = ? AND _deleted = 0 ORDER BY created_at, rowid",
+    [prescriptionId],
+  );
+}
+
+/**
+ * Undoes a dispensing after its sale came back whole, inside the return's transaction. A refill (or
+ * a prescription some of whose refills were used) gives one refill back on every item that used
+ * one; a first dispensing puts the prescription back to "ready", not yet handed out.
+ */
+export async function revertPrescriptionDispense(prescriptionId: string, wasRefill: boolean, options: Options = {}): Promise<void> {
+  const writeOptions = { correlationId: options.correlationId ?? null, tx: options.tx };
+  const items = await getPrescriptionItems(prescriptionId, options.tx);
+  const used = (item: PrescriptionItemRow) => Number(item.refills_used) || 0;
+  if (wasRefill || items.some((item) => used(item) > 0)) {
+    for (const item of items) {
+      if (used(item) > 0) await update("prescription_items", item.id, { refills_used: Math.max(0, used(item) - 1) }, writeOptions);
+    }
+    return;
+  }
+  await update("prescriptions", prescriptionId, { status: "ready", dispensed_at: null }, writeOptions);
+}
