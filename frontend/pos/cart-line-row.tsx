@@ -157,8 +157,8 @@ export function CartLineRow({
       )}
       <div
         className={cn(
-          "relative grid gap-1 border-b bg-background p-2 transition-colors duration-700",
-          tinted && "bg-primary/10",
+          "relative grid gap-1 border-b bg-background p-2 transition-shadow duration-700",
+          tinted && "ring-2 ring-primary/50 ring-inset",
           offset === 0 && "transition-transform",
         )}
         style={offset < 0 ? { transform: `translateX(${offset}px)` } : undefined}

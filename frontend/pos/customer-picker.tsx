@@ -246,8 +246,8 @@ function CustomerRow({ initials, muted, name, detail, points, selected, tag, onC
       type="button"
       aria-pressed={selected}
       className={cn(
-        "flex w-full items-center gap-3 rounded-md p-2 text-left hover:bg-accent focus-visible:ring-2 focus-visible:ring-ring focus-visible:outline-none",
-        selected && "bg-accent",
+        "flex w-full items-center gap-3 rounded-md p-2 text-left hover:bg-muted focus-visible:ring-2 focus-visible:ring-ring focus-visible:outline-none",
+        selected && "bg-muted",
       )}
       onClick={onChoose}
     >

@@ -33,12 +33,14 @@ import type { CartLine, CartProduct } from "./cart-types";
 import { CustomerPicker, type PosCustomer } from "./customer-picker";
 import { getHeldTransactionCount } from "./held-sales";
 import { HeldTransactionsDialog } from "./held-transactions-dialog";
+import { PaymentDialog } from "./payment-dialog";
 import { PosHeader, PosSearchField, useSearchPulse } from "./pos-header";
 import { resolvePosTab, type PosTab } from "./pos-tabs";
 import { searchWith } from "./pos-url";
 import { SpotSourcingDialog } from "./spot-sourcing-dialog";
 import { handleSpotSourceConfirm, type SpotSourcingSubject } from "./spot-sourcing";
 import { useHeldSaleActions } from "./use-held-sale-actions";
+import { useEnabledPaymentMethods, usePaymentAccounts } from "./use-payment-setup";
 import { useCustomerLoyaltyLedger, usePosProducts, usePosServices, useRedeemableRewards } from "./use-pos-data";
 import { usePOSCart } from "./use-pos-cart";
 import { usePosCheckout } from "./use-pos-checkout";
@@ -56,7 +58,7 @@ function useHeldCount(): number {
 export function POSSystem() {
   const router = useRouter();
   const params = useSearchParams();
-  const { storeProfile } = useStore();
+  const { storeProfile, activeStoreId } = useStore();
   const settings = useTillSettings();
   const format = useFormatCurrency();
   const isLarge = useMediaQuery(LARGE_SCREEN);
@@ -124,6 +126,9 @@ export function POSSystem() {
     prescription: dispensedRxId ? { id: dispensedRxId, isRefill: isRefillDispense } : null,
     clearPrescription,
   });
+
+  const paymentAccounts = usePaymentAccounts(activeStoreId);
+  const enabledMethods = useEnabledPaymentMethods();
 
   const [search, setSearch] = useState("");
   const pulse = useSearchPulse(search);
@@ -318,6 +323,19 @@ export function POSSystem() {
           </DrawerContent>
         </Drawer>
       )}
+      <PaymentDialog
+        {...checkout}
+        open={checkout.paymentDialogOpen}
+        onOpenChange={checkout.setPaymentDialogOpen}
+        total={cart.total}
+        hasCustomer={selectedCustomer !== null}
+        currency={typeof storeProfile?.currency === "string" ? storeProfile.currency : null}
+        requirePaymentAccount={settings.requirePaymentAccount}
+        requireSaleNotes={settings.requireSaleNotes}
+        enabledMethods={enabledMethods}
+        accounts={paymentAccounts}
+        storeId={activeStoreId}
+      />
       <HeldTransactionsDialog
         open={heldOpen}
         onOpenChange={setHeldOpen}
