@@ -5,7 +5,7 @@ import type { Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it, vi } from "vitest";
 import { startDevCloud, type DevCloud } from "../../devcloud/server";
 import { expectNoSeriousA11yViolationsInBothModes } from "../lib/a11y";
-import { readKeyval } from "../lib/keyval-store";
+import { readKeyval, writeKeyval } from "../lib/keyval-store";
 import { useServedBrowser } from "../lib/served-browser";
 import { deviceImage, deviceUser, openSignedIn } from "../lib/signed-in-device";
 
@@ -152,6 +152,88 @@ describe("first-run setup", () => {
       (value) => expect(value.is_initialized).toBe(1),
     );
     expect(store).toEqual({ name: "My   Store!!", store_type: "supermarket", location: "Ikeja, Lagos", store_slug: expect.stringMatching(/^my-store-[0-9a-z]{4}$/), is_initialized: 1 });
+    await page.context().close();
+  });
+
+  it("restores an account with two stores: the store on the device syncs at once, another asks before wiping", async () => {
+    const owner = cloud.test.seedAccount({ email: "chain@shop.test", password: PASSWORD, first_name: "Bola", last_name: "Ade", store_name: "Lagos Main" });
+    cloud.test.seedStore(owner.accountId, { name: "Abuja Branch" });
+    const local = deviceImage({ users: [{ ...deviceUser("manager"), store_id: owner.store.id }], seed: (db) => db.prepare("UPDATE stores SET id = ?").run(owner.store.id) });
+    const page = await openEmptyDevice("/404.html");
+    await writeKeyval(page, "kelvora_db", local);
+    await page.goto(`${served.url}/login?tab=setup&step=cloud`);
+
+    const signInToCloud = async () => {
+      await page.getByRole("heading", { name: "Cloud Restore" }).waitFor();
+      await page.getByLabel("Email Address").fill("chain@shop.test");
+      await page.getByLabel("Password").fill(PASSWORD);
+      await page.getByRole("button", { name: "Start Cloud Sync" }).click();
+      await page.getByRole("heading", { name: "Select Store" }).waitFor();
+    };
+    const initialize = async (store: string) => {
+      await page.getByLabel("Available Locations").click();
+      await expect(page.getByRole("option").allTextContents()).resolves.toEqual(["Lagos Main", "Abuja Branch"]);
+      await page.getByRole("option", { name: store }).click();
+      await page.getByRole("button", { name: "Initialize Selected Store" }).click();
+    };
+
+    await signInToCloud();
+    await initialize("Abuja Branch");
+    const dialog = page.getByRole("alertdialog", { name: "Confirm Store Switch" });
+    await dialog.getByText("This device is already configured with local data for “Lagos Main”.").waitFor();
+    await expectNoSeriousA11yViolationsInBothModes(page, "store switch confirmation");
+    await dialog.getByRole("button", { name: "Keep Current Store" }).click();
+    await dialog.waitFor({ state: "detached" });
+    // The kept store does not stay linked to the account of this setup.
+    await expect(page.evaluate(() => localStorage.getItem("auth_token"))).resolves.toBeNull();
+
+    await page.goto(`${served.url}/login?tab=setup&step=cloud`);
+    await signInToCloud();
+    await initialize("Lagos Main");
+    await page.getByRole("heading", { name: "Synchronizing Data" }).waitFor();
+    await page.locator("[data-sonner-toast]", { hasText: "Account ready! The rest of your data will keep syncing in the background." }).waitFor();
+    await page.waitForURL(/\/dashboard\/?$/);
+    expect(await page.getByRole("alertdialog").count()).toBe(0);
+    await expect(page.evaluate(() => JSON.parse(localStorage.getItem("kelvo_user") ?? "null")?.email)).resolves.toBe("chain@shop.test");
+    const users = await savedDatabase(page, (db) => db.prepare("SELECT username FROM users ORDER BY username").pluck().all(), (value) => expect(value).toHaveLength(2));
+    expect(users).toEqual(["chain", "manager"]);
+    await page.context().close();
+  });
+
+  it("wipes the device for another store, and makes a local administrator when its cloud holds no staff", async () => {
+    const owner = cloud.test.seedAccount({ email: "wipe@shop.test", password: PASSWORD, first_name: "Bola", store_name: "Ikeja" });
+    const branch = cloud.test.seedStore(owner.accountId, { name: "Kano Branch" });
+    const local = deviceImage({ users: [{ ...deviceUser("manager"), store_id: owner.store.id }], seed: (db) => db.prepare("UPDATE stores SET id = ?, name = 'Ikeja'").run(owner.store.id) });
+    const page = await openEmptyDevice("/404.html");
+    await writeKeyval(page, "kelvora_db", local);
+    await page.goto(`${served.url}/login?tab=setup&step=cloud`);
+    await page.getByLabel("Email Address").fill("wipe@shop.test");
+    await page.getByLabel("Password").fill(PASSWORD);
+    await page.getByRole("button", { name: "Start Cloud Sync" }).click();
+    await page.getByLabel("Available Locations").click();
+    await page.getByRole("option", { name: "Kano Branch" }).click();
+    await page.getByRole("button", { name: "Initialize Selected Store" }).click();
+    await page.getByRole("alertdialog", { name: "Confirm Store Switch" }).getByRole("button", { name: "Wipe & Sync New Store" }).click();
+
+    // The owner belongs to the other store, so this one brings nobody to sign in.
+    await page.locator("[data-sonner-toast]", { hasText: "no staff accounts were found" }).waitFor();
+    await page.getByRole("heading", { name: "Cloud Setup" }).waitFor();
+    await expectNoSeriousA11yViolationsInBothModes(page, "local administrator form");
+    await page.getByLabel("Assign to Shop").click();
+    await page.getByRole("option", { name: "Use Existing: Kano Branch" }).click();
+    await expect(page.getByLabel("Shop Name (Selected)").inputValue()).resolves.toBe("Kano Branch");
+    await page.getByLabel("First Name").fill("Musa");
+    await page.getByLabel("Last Name").fill("Bello");
+    await page.getByLabel("Username").fill("musa");
+    await page.getByLabel("Secure PIN").fill("2468");
+    await page.getByRole("button", { name: "Complete Setup" }).click();
+    await page.locator("[data-sonner-toast]", { hasText: "Kano Branch configured and administrator created!" }).waitFor();
+    await page.waitForURL(/\/dashboard\/?$/);
+
+    const users = await savedDatabase(page, (db) => db.prepare("SELECT username, store_id FROM users").all(), (value) => expect(value).toHaveLength(1));
+    expect(users).toEqual([{ username: "musa", store_id: branch.id }]);
+    // The background sync takes the new administrator to the cloud.
+    await vi.waitFor(() => expect(cloud.test.syncRecords(branch.id, "users").map((record) => record.data.username)).toEqual(["musa"]), { timeout: 15_000 });
     await page.context().close();
   });
 });

@@ -7,7 +7,9 @@ import { Input } from "@/foundation/ui/input";
 import { Label } from "@/foundation/ui/label";
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "@/foundation/ui/select";
 import { PIN_LENGTH, PinBoxes } from "../lock-screen/pin-boxes";
+import type { LocalAdministrator } from "./local-admin";
 import { STORE_TYPES, type NewBusinessDetails } from "./new-business";
+import type { LocalStore } from "./setup-sync";
 import { StepHeading } from "./step-heading";
 
 const MIN_PHONE_LENGTH = 10;
@@ -22,13 +24,22 @@ function Field({ id, label, children }: { id: string; label: string; children: R
   );
 }
 
+const NEW_SHOP = "new";
+
 interface RegisterStepProps {
   busy: boolean;
+  /** The device is linked already and only needs its local administrator. */
+  linked: boolean;
+  localStores: LocalStore[];
   onRegister(details: NewBusinessDetails): Promise<void>;
+  onRegisterLocalAdmin(admin: Omit<LocalAdministrator, "email">): Promise<void>;
 }
 
-/** "Create Your Business": the cloud account, its store and the first administrator's PIN. */
-export function RegisterStep({ busy, onRegister }: RegisterStepProps) {
+/**
+ * "Create Your Business": the cloud account, its store and the first administrator's PIN; or, on a
+ * linked device whose cloud holds no staff, "Cloud Setup": only the local administrator and the shop.
+ */
+export function RegisterStep({ busy, linked, localStores, onRegister, onRegisterLocalAdmin }: RegisterStepProps) {
   const id = useId();
   const [form, setForm] = useState({
     storeName: "",
@@ -43,6 +54,8 @@ export function RegisterStep({ busy, onRegister }: RegisterStepProps) {
   });
   const [pin, setPin] = useState("");
   const [mismatch, setMismatch] = useState(false);
+  const [shop, setShop] = useState(NEW_SHOP);
+  const existingShop = linked ? localStores.find((store) => store.id === shop) : undefined;
   const set = (field: keyof typeof form) => (value: string) => setForm((current) => ({ ...current, [field]: value }));
 
   const submit = async (event: FormEvent) => {
@@ -50,6 +63,17 @@ export function RegisterStep({ busy, onRegister }: RegisterStepProps) {
     if (busy) return;
     if (pin.length < PIN_LENGTH) {
       toast.error("Please enter a complete 4-digit PIN");
+      return;
+    }
+    if (linked) {
+      await onRegisterLocalAdmin({
+        existingStoreId: existingShop?.id ?? null,
+        storeName: (existingShop ? (existingShop.name ?? "") : form.storeName).trim(),
+        firstName: form.firstName.trim(),
+        lastName: form.lastName.trim(),
+        username: form.username.trim().toLowerCase(),
+        pin,
+      });
       return;
     }
     if (form.password !== form.confirmPassword) {
@@ -78,36 +102,68 @@ export function RegisterStep({ busy, onRegister }: RegisterStepProps) {
 
   return (
     <form onSubmit={submit} className="flex flex-col gap-4">
-      <StepHeading title="Create Your Business" description="Requires internet. Creates your Kelvora cloud account and store" />
-      {text("storeName", "Store Name", { placeholder: "New Store", autoComplete: "organization" })}
-      <Field id={`${id}-storeType`} label="Store Type">
-        <Select value={form.storeType} onValueChange={set("storeType")}>
-          <SelectTrigger id={`${id}-storeType`} className="w-full">
-            <SelectValue />
-          </SelectTrigger>
-          <SelectContent>
-            {STORE_TYPES.map((type) => (
-              <SelectItem key={type.value} value={type.value}>
-                {type.label}
-              </SelectItem>
-            ))}
-          </SelectContent>
-        </Select>
-      </Field>
-      {text("email", "Email Address", {
-        type: "email",
-        autoComplete: "email",
-        onChange: (event: { target: { value: string } }) => set("email")(event.target.value.toLowerCase()),
-      })}
-      {text("phone", "Phone Number", { type: "tel", autoComplete: "tel", minLength: MIN_PHONE_LENGTH })}
-      <div className="grid gap-4 sm:grid-cols-2">
-        {text("password", "Password", { type: "password", autoComplete: "new-password", minLength: MIN_PASSWORD_LENGTH })}
-        {text("confirmPassword", "Confirm Password", { type: "password", autoComplete: "new-password", minLength: MIN_PASSWORD_LENGTH })}
-      </div>
-      {mismatch && (
-        <p role="alert" className="text-sm text-destructive">
-          Passwords do not match
-        </p>
+      {linked ? (
+        <>
+          <StepHeading title="Cloud Setup" description="Account linked! Now create your local master login." />
+          {localStores.length > 0 && (
+            <Field id={`${id}-shop`} label="Assign to Shop">
+              <Select value={shop} onValueChange={setShop}>
+                <SelectTrigger id={`${id}-shop`} className="w-full">
+                  <SelectValue />
+                </SelectTrigger>
+                <SelectContent>
+                  <SelectItem value={NEW_SHOP}>+ Create New Shop Profile</SelectItem>
+                  {localStores.map((store) => (
+                    <SelectItem key={store.id} value={store.id}>
+                      {`Use Existing: ${store.name ?? ""}`}
+                    </SelectItem>
+                  ))}
+                </SelectContent>
+              </Select>
+            </Field>
+          )}
+          {existingShop ? (
+            <Field id={`${id}-storeName`} label="Shop Name (Selected)">
+              <Input id={`${id}-storeName`} value={existingShop.name ?? ""} readOnly />
+            </Field>
+          ) : (
+            text("storeName", "Shop Name", { autoComplete: "organization" })
+          )}
+        </>
+      ) : (
+        <>
+          <StepHeading title="Create Your Business" description="Requires internet. Creates your Kelvora cloud account and store" />
+          {text("storeName", "Store Name", { placeholder: "New Store", autoComplete: "organization" })}
+          <Field id={`${id}-storeType`} label="Store Type">
+            <Select value={form.storeType} onValueChange={set("storeType")}>
+              <SelectTrigger id={`${id}-storeType`} className="w-full">
+                <SelectValue />
+              </SelectTrigger>
+              <SelectContent>
+                {STORE_TYPES.map((type) => (
+                  <SelectItem key={type.value} value={type.value}>
+                    {type.label}
+                  </SelectItem>
+                ))}
+              </SelectContent>
+            </Select>
+          </Field>
+          {text("email", "Email Address", {
+            type: "email",
+            autoComplete: "email",
+            onChange: (event: { target: { value: string } }) => set("email")(event.target.value.toLowerCase()),
+          })}
+          {text("phone", "Phone Number", { type: "tel", autoComplete: "tel", minLength: MIN_PHONE_LENGTH })}
+          <div className="grid gap-4 sm:grid-cols-2">
+            {text("password", "Password", { type: "password", autoComplete: "new-password", minLength: MIN_PASSWORD_LENGTH })}
+            {text("confirmPassword", "Confirm Password", { type: "password", autoComplete: "new-password", minLength: MIN_PASSWORD_LENGTH })}
+          </div>
+          {mismatch && (
+            <p role="alert" className="text-sm text-destructive">
+              Passwords do not match
+            </p>
+          )}
+        </>
       )}
       <div className="grid gap-4 sm:grid-cols-2">
         {text("firstName", "First Name", { autoComplete: "given-name" })}

@@ -22,7 +22,15 @@ export function SetupTab({ step, refreshDevice }: SetupTabProps) {
   return (
     <AuthCardShell>
       {step === "welcome" && <WelcomeStep />}
-      {step === "register" && <RegisterStep busy={flow.busy} onRegister={flow.registerNewBusiness} />}
+      {step === "register" && (
+        <RegisterStep
+          busy={flow.busy}
+          linked={flow.linkedRegister}
+          localStores={flow.localStores}
+          onRegister={flow.registerNewBusiness}
+          onRegisterLocalAdmin={flow.registerLocalAdmin}
+        />
+      )}
       {step === "cloud" && <CloudStep busy={flow.busy} onRestore={flow.restoreFromCloud} />}
       {step === "select-store" && (
         <SelectStoreStep

@@ -18,6 +18,7 @@ import { sync } from "@/sync/sync-run";
 import { markRestoredForCloudLinkNotice } from "../lock-screen/post-restore-notice";
 import { useAuth } from "../session/auth-provider";
 import { getLocalStores } from "../store/store-reads";
+import { writeLocalAdministrator, type LocalAdministrator } from "./local-admin";
 import { createCloudBusiness, SetupRefusal, writeNewAccountRows, type NewBusinessDetails, type PendingAccount } from "./new-business";
 import { runSetupSync, type LocalStore } from "./setup-sync";
 import { setupStepHref, type SetupStep } from "./setup-steps";
@@ -147,6 +148,30 @@ export function useSetupFlow(refreshDevice: () => Promise<void>) {
       }
     },
     [finishNewAccount],
+  );
+
+  /** Linked mode: the device's first administrator, queued for the cloud. */
+  const registerLocalAdmin = useCallback(
+    async (admin: Omit<LocalAdministrator, "email">) => {
+      setBusy(true);
+      try {
+        await writeLocalAdministrator({ ...admin, email: cloudEmail.current });
+        toast.success(`${admin.storeName} configured and administrator created!`);
+        const signedIn = await login(admin.username, admin.pin);
+        await refreshDevice();
+        if (signedIn) {
+          toast("Pushing your account to cloud...");
+          void sync(false, true).catch((error) => console.error("Setup sync failed", error));
+          router.push("/dashboard");
+        }
+      } catch (error) {
+        console.error("Registration failed", error);
+        toast.error(!isOnline() ? OFFLINE_SETUP_MESSAGE : (messageOf(error) ?? "Failed to complete setup"));
+      } finally {
+        setBusy(false);
+      }
+    },
+    [login, refreshDevice, router],
   );
 
   /** The chosen cloud store: straight to the setup sync, or through the wipe dialog when another store is here. */
@@ -290,6 +315,7 @@ export function useSetupFlow(refreshDevice: () => Promise<void>) {
     hostRestore: usesHostEngine(),
     goTo,
     registerNewBusiness,
+    registerLocalAdmin,
     restoreFromCloud,
     initializeSelectedStore,
     confirmWipe,
