@@ -31,7 +31,7 @@ describe("session lock in the desktop window", () => {
     const database = path.join(dirs.config, "com.brantwell.kelvora", "kelvora.db");
     sqlite3(
       database,
-      `INSERT INTO stores (id, name) VALUES ('store-1', 'Lagos Main');
+      `INSERT INTO stores (id, name, is_initialized) VALUES ('store-1', 'Lagos Main', 1);
        INSERT INTO users (id, first_name, last_name, username, pin, role, store_id, is_active) VALUES ('u-ada', 'Ada', 'Obi', 'ada', '1234', 'admin', 'store-1', 1);`,
     );
 
