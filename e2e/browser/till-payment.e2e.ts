@@ -106,7 +106,10 @@ describe("the payment dialog in the browser", () => {
     await page.getByRole("button", { name: "Charge" }).click();
     await dialogOf(page).getByRole("button", { name: "Card" }).click();
     await expect.poll(() => dialogOf(page).getByLabel("Destination Account *").textContent()).toBe("Shop POS");
+    // The card terminal is no transfer account: it is dropped, and the sale refused until one is chosen.
     await dialogOf(page).getByRole("button", { name: "Transfer" }).click();
+    await dialogOf(page).getByRole("button", { name: "Process Payment" }).click();
+    await page.getByText("Please select a destination account for this transfer").waitFor();
     await dialogOf(page).getByLabel("Destination Account *").click();
     expect(await page.getByRole("option").allTextContents()).toEqual(["Main Account (Zenith Bank)"]);
   });

@@ -24,7 +24,7 @@ import {
 import { splitsAfterTotalChange, tenderedAfterTotalChange, tenderedWhileOpen, type OwnFill } from "./payment-amount-sync";
 import { PaymentAccountSelect } from "./payment-account-select";
 import { PaymentMethodPicker, PAYMENT_METHOD_LABELS } from "./payment-method-picker";
-import { isAccountMethod, type AccountMethod, type PaymentAccount } from "./payment-methods";
+import { isAccountMethod, isAccountValidForMethod, type AccountMethod, type PaymentAccount } from "./payment-methods";
 import { parseTendered, type CheckoutPaymentMethod } from "./payment-validation";
 import { QuickCashButtons } from "./quick-cash-buttons";
 import { SplitPaymentEditor } from "./split-payment-editor";
@@ -100,10 +100,16 @@ export function PaymentDialog(props: PaymentDialogProps) {
     (method: AccountMethod) => validDefaultAccount(defaults, storeId, method, accounts)?.id,
     [defaults, storeId, accounts],
   );
+  // The device default is taken; failing one, an account chosen for the other method (a card
+  // terminal kept after switching to transfer) is dropped, so money is never booked to it.
+  const selectedFits = accounts.some((account) => account.id === selectedAccountId && isAccountMethod(paymentMethod) && isAccountValidForMethod(account, paymentMethod));
   useEffect(() => {
     if (!open || !isAccountMethod(paymentMethod)) return;
     const chosen = defaultFor(paymentMethod);
     if (chosen) setSelectedAccountId(chosen);
+    else if (selectedAccountId !== "" && accounts.length > 0 && !selectedFits) setSelectedAccountId("");
+    // Only on opening and on a change of method, accounts or defaults: the cashier's own choice stays.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [open, paymentMethod, defaultFor, setSelectedAccountId]);
 
   const tendered = parseTendered(amountPaid) ?? 0;

@@ -13,8 +13,9 @@ import { execute, query } from "../../../frontend/data/db";
 import { DatabaseProvider } from "../../../frontend/data/provider";
 import { Toaster } from "../../../frontend/foundation/frame/toaster";
 import { QueryProvider } from "../../../frontend/foundation/query/query-provider";
-import { Button, Input, Label } from "../../../frontend/foundation/ui";
+import { Button } from "../../../frontend/foundation/ui";
 import { AuthProvider, hashPin, StoreProvider, useAuth } from "../../../frontend/identity";
+import { PinSignIn } from "../../lib/pin-sign-in";
 
 declare global {
   interface Window {
@@ -22,27 +23,6 @@ declare global {
   }
 }
 window.customersPage = { execute, query, hashPin };
-
-function PinSignIn() {
-  const { login } = useAuth();
-  const [username, setUsername] = useState("");
-  const [pin, setPin] = useState("");
-  return (
-    <form
-      className="flex max-w-xs flex-col gap-2 p-4"
-      onSubmit={async (event) => {
-        event.preventDefault();
-        await login(username, pin);
-      }}
-    >
-      <Label htmlFor="username">Username</Label>
-      <Input id="username" value={username} onChange={(e) => setUsername(e.target.value)} />
-      <Label htmlFor="pin">PIN</Label>
-      <Input id="pin" type="password" inputMode="numeric" value={pin} onChange={(e) => setPin(e.target.value)} />
-      <Button type="submit">Sign in</Button>
-    </form>
-  );
-}
 
 function Account() {
   const customers = useQuery({ queryKey: ["test-customers"], meta: { tables: ["customers"] }, queryFn: getAllCustomers });
