@@ -11,7 +11,7 @@ import { useMemo, useState, type ReactNode } from "react";
 import { useFormatCurrency } from "@/foundation/format";
 import { queryKeys } from "@/foundation/query/query-keys";
 import { searchProducts } from "@/foundation/search";
-import { Alert, AlertDescription, AlertTitle, Button, EmptyState, Skeleton } from "@/foundation/ui";
+import { Alert, AlertDescription, AlertTitle, ChoiceChips, EmptyState, Skeleton } from "@/foundation/ui";
 import { useStore } from "@/identity";
 import { RequestItemDialog } from "@/procurement/request-item-dialog";
 import { getCartSuggestions } from "./cart-suggestions";
@@ -190,21 +190,12 @@ export function ProductBrowser({ products, isLoading, isError, onRetry, searchTe
   return (
     <div className="flex h-full min-h-0 flex-col gap-3" data-slot="product-browser">
       {categories.length > 0 && (
-        <div role="group" aria-label="Categories" className="flex gap-2 overflow-x-auto pb-1">
-          {[ALL, ...categories].map((name) => (
-            <Button
-              key={name}
-              type="button"
-              size="sm"
-              variant={category === name ? "default" : "outline"}
-              aria-pressed={category === name}
-              className="rounded-full"
-              onClick={() => setCategory(name)}
-            >
-              {name === ALL ? "All" : name}
-            </Button>
-          ))}
-        </div>
+        <ChoiceChips
+          label="Categories"
+          options={[{ value: ALL, label: "All" }, ...categories.map((name) => ({ value: name, label: name }))]}
+          value={category}
+          onValueChange={setCategory}
+        />
       )}
       {search.isFuzzyFallback && search.results.length > 0 && !isLoading && (
         <Alert>

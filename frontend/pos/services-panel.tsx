@@ -7,7 +7,7 @@ import { useMemo, useState } from "react";
 import { getServices, type ServiceRow } from "@/catalog/services";
 import { useFormatCurrency } from "@/foundation/format";
 import { queryKeys } from "@/foundation/query/query-keys";
-import { Button, EmptyState, SearchInput, useMediaQuery } from "@/foundation/ui";
+import { ChoiceChips, EmptyState, SearchInput, useMediaQuery } from "@/foundation/ui";
 import { useAuth, useHasPermission, useStore } from "@/identity";
 import { isServiceLine, type CartLine, type CartService } from "./cart-types";
 
@@ -99,21 +99,12 @@ export function ServicesPanel({ searchText, onSearchTextChange, cart, onAddServi
   return (
     <div className="flex flex-col gap-3" data-slot="services-panel">
       {narrow && <SearchInput value={searchText} onChange={onSearchTextChange} placeholder="Search services (e.g. massage, styling)..." />}
-      <div role="group" aria-label="Service categories" className="flex gap-2 overflow-x-auto pb-1">
-        {[ALL, ...categories].map((name) => (
-          <Button
-            key={name}
-            type="button"
-            size="sm"
-            variant={category === name ? "default" : "outline"}
-            aria-pressed={category === name}
-            className="rounded-full"
-            onClick={() => setCategory(name)}
-          >
-            {name}
-          </Button>
-        ))}
-      </div>
+      <ChoiceChips
+        label="Service categories"
+        options={[ALL, ...categories].map((name) => ({ value: name, label: name }))}
+        value={category}
+        onValueChange={setCategory}
+      />
       {shown.length === 0 ? (
         <EmptyState
           icon={SearchXIcon}

@@ -17,6 +17,7 @@ import { genericFuzzySearch } from "@/foundation/search";
 import {
   Badge,
   Button,
+  ChoiceChips,
   EmptyState,
   SearchInput,
   Table,
@@ -215,21 +216,7 @@ export function RequestedProductsTab() {
     <div className="grid gap-3" data-slot="requested-products">
       <div className="flex flex-col gap-2 sm:flex-row sm:items-center">
         <SearchInput className="sm:w-72" value={search} onChange={setSearch} placeholder="Search requested items..." />
-        <div role="group" aria-label="Request status" className="flex gap-2">
-          {CHIPS.map(({ value, label }) => (
-            <Button
-              key={value}
-              type="button"
-              size="sm"
-              variant={chip === value ? "default" : "outline"}
-              aria-pressed={chip === value}
-              className="rounded-full"
-              onClick={() => setChip(value)}
-            >
-              {label}
-            </Button>
-          ))}
-        </div>
+        <ChoiceChips label="Request status" options={CHIPS} value={chip} onValueChange={(value) => setChip(value as StatusChip)} />
       </div>
       {list}
       <RequestItemDialog open={dialogOpen} onOpenChange={onDialogChange} />

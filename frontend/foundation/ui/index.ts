@@ -4,6 +4,7 @@ export * from "./badge";
 export * from "./button";
 export * from "./calendar";
 export * from "./card";
+export * from "./choice-chips";
 export * from "./checkbox";
 export * from "./combobox";
 export * from "./confirm-dialog";
