@@ -14,10 +14,20 @@ import { ReceiptView, type ReceiptDocumentType } from "./receipt-view";
 
 export const PRINT_FAILED_MESSAGE = "Couldn't open the print dialog. Please try again.";
 
-export const RECEIPT_PAGE_STYLE: Record<ReceiptPaperSize, string> = {
-  thermal: "@page { size: 80mm auto; margin: 0; } body { margin: 0; padding: 0; background: white; }",
-  a4: "@page { size: A4; margin: 10mm; } body { margin: 0; background: white; }",
-};
+const CSS_PX_PER_MM = 96 / 25.4;
+/** Paper after the document: print layout runs a line or two longer than the screen's, and a roll is cut below it. */
+const ROLL_TAIL_MM = 12;
+
+/**
+ * The page rules of a document. A roll has no fixed page length, but CSS has no "80mm auto" page
+ * (engines drop the rule and print on their default sheet), so the roll's page is 80 mm wide and
+ * as long as the laid-out document.
+ */
+export function receiptPageStyle(paperSize: ReceiptPaperSize, documentHeightPx: number): string {
+  if (paperSize === "a4") return "@page { size: A4; margin: 10mm; } body { margin: 0; background: white; }";
+  const lengthMm = Math.ceil(documentHeightPx / CSS_PX_PER_MM) + ROLL_TAIL_MM;
+  return `@page { size: 80mm ${lengthMm}mm; margin: 0; } body { margin: 0; padding: 0; background: white; }`;
+}
 
 const nextFrame = () => new Promise<void>((resolve) => requestAnimationFrame(() => resolve()));
 
@@ -43,7 +53,7 @@ export function usePrintReceipt(): {
         await nextFrame();
         const document = container.current?.firstElementChild;
         if (!document) throw new Error("The document was not laid out");
-        await printNode(document, RECEIPT_PAGE_STYLE[paperSize]);
+        await printNode(document, receiptPageStyle(paperSize, document.getBoundingClientRect().height));
       } catch (error) {
         console.error("[print] Failed to print receipt:", error);
         toast.error(PRINT_FAILED_MESSAGE);

@@ -15,6 +15,7 @@ APT_PACKAGES=(
   webkit2gtk-driver chromium
   apache2-bin  # the browser build's hosting rules are checked under Apache (no service is set up)
   minisign  # signs the update packages of the updater tests
+  poppler-utils zbar-tools  # printed documents are read back as PDF text, page size and barcode
 )
 
 step() { printf '\n==> %s\n' "$*"; }
