@@ -236,4 +236,19 @@ describe("first-run setup", () => {
     await vi.waitFor(() => expect(cloud.test.syncRecords(branch.id, "users").map((record) => record.data.username)).toEqual(["musa"]), { timeout: 15_000 });
     await page.context().close();
   });
+
+  it("restores a backup file on an empty device and comes back on the sign-in page with its staff", async () => {
+    const admin = deviceUser("admin");
+    const page = await openEmptyDevice("/login");
+    await page.getByRole("link", { name: "Restore Now" }).click();
+    await page.getByRole("heading", { name: "Local Backup" }).waitFor();
+    await expectNoSeriousA11yViolationsInBothModes(page, "backup step");
+    await page.getByLabel("Backup file").setInputFiles({ name: "shop.klv", mimeType: "application/octet-stream", buffer: Buffer.from(deviceImage({ users: [admin] })) });
+    await page.locator("[data-sonner-toast]", { hasText: "Database restored successfully!" }).waitFor();
+    await page.getByRole("heading", { name: "Sign In" }).waitFor();
+    await page.locator("[data-sonner-toast]", { hasText: "Your data is back, but this device isn't linked to cloud sync yet." }).waitFor();
+    await page.getByRole("button", { name: "Link Kelvora Cloud" }).click();
+    await page.waitForURL(/\/login\/?\?tab=setup&step=cloud$/);
+    await page.context().close();
+  });
 });
