@@ -4,6 +4,7 @@ import { describe, expect, it } from "vitest";
 import { expectNoSeriousA11yViolationsInBothModes } from "../lib/a11y";
 import { readKeyval } from "../lib/keyval-store";
 import { useServedBrowser } from "../lib/served-browser";
+import { keys, typeTimed } from "../lib/timed-keys";
 import { DEVICE_STORE_ID, deviceImage, deviceUser, openSignedIn, type DeviceUser } from "../lib/signed-in-device";
 
 const MANAGER = deviceUser("manager");
@@ -19,6 +20,8 @@ function seed(db: Database.Database) {
   );
   product.run("p-para", "paracetamol", "500mg", 120, "5012345678900", DEVICE_STORE_ID);
   batch.run("b-para", "p-para", "LOT-1", 20, DEVICE_STORE_ID, NOW);
+  product.run("p-ibu", "ibuprofen", "200mg", 200, "400500", DEVICE_STORE_ID);
+  batch.run("b-ibu", "p-ibu", "LOT-2", 8, DEVICE_STORE_ID, NOW);
   db.prepare("INSERT INTO customers (id, first_name, last_name, phone, loyalty_points, store_id, is_active) VALUES ('c-bola', 'Bola', 'Ade', '0803', 400, ?, 1)").run(
     DEVICE_STORE_ID,
   );
@@ -82,10 +85,18 @@ const cartColumn = (page: Page) => page.locator("[data-slot=pos-cart-column]");
 const total = (page: Page) => cartColumn(page).locator("[data-slot=cart-total]").textContent();
 
 describe("the checkout screen", () => {
-  it("adds a customer, clamps a percentage discount and charges the cart in cash", async () => {
-    const page = await openTill(MANAGER, "/pos", 2);
+  it("adds a tile and a scanned code, adds a customer, clamps a percentage discount and charges the cart in cash", async () => {
+    const page = await openTill(MANAGER, "/pos");
     await expect.poll(() => page.evaluate(() => document.activeElement?.getAttribute("placeholder"))).toBe("Search products or SKU");
-    await expect.poll(() => total(page)).toBe("₦240");
+    await page.locator("[data-product-id=p-para]").first().click();
+    await typeTimed(await page.context().newCDPSession(page), [...keys([..."400500"], 20), { key: "Enter", gap: 20 }]);
+    await page.getByText("Scanned: IBUPROFEN").waitFor();
+    await expect.poll(() => cartColumn(page).locator("[data-slot=cart-line]").evaluateAll((lines) => lines.map((line) => line.getAttribute("data-line-id")))).toEqual([
+      "p-para",
+      "p-ibu",
+    ]);
+    await cartColumn(page).getByRole("button", { name: "Increase quantity" }).first().click();
+    await expect.poll(() => total(page)).toBe("₦440");
     await expectAccessible(page, "checkout screen with a cart");
 
     await cartColumn(page).getByRole("button", { name: /Walk-in customer/ }).click();
@@ -110,15 +121,19 @@ describe("the checkout screen", () => {
     await expect.poll(() => cartColumn(page).getByLabel("Discount", { exact: true }).inputValue()).toBe("100");
     await expect.poll(() => total(page)).toBe("₦0");
     await cartColumn(page).getByRole("button", { name: "Remove discount" }).click();
-    await expect.poll(() => total(page)).toBe("₦240");
+    await expect.poll(() => total(page)).toBe("₦440");
 
     await cartColumn(page).getByRole("button", { name: /^Charge/ }).click();
     const payment = page.getByRole("dialog", { name: "Payment" });
-    await expect.poll(() => payment.getByLabel("Amount Paid (Cash)").inputValue()).toBe("240");
+    await expect.poll(() => payment.getByLabel("Amount Paid (Cash)").inputValue()).toBe("440");
     await payment.getByRole("button", { name: "Process Payment" }).click();
     await page.getByText("Transaction completed successfully!").waitFor();
     await expect.poll(() => rows(page, "SELECT total_amount, payment_method, payment_status, customer_id IS NOT NULL AS has_customer FROM sales")).toEqual([
-      { total_amount: 240, payment_method: "cash", payment_status: "completed", has_customer: 1 },
+      { total_amount: 440, payment_method: "cash", payment_status: "completed", has_customer: 1 },
+    ]);
+    await expect.poll(() => rows(page, "SELECT id, quantity FROM stock_batches ORDER BY id")).toEqual([
+      { id: "b-ibu", quantity: 7 },
+      { id: "b-para", quantity: 18 },
     ]);
     await cartColumn(page).getByText("Cart is empty").waitFor();
     await cartColumn(page).getByRole("button", { name: /Walk-in customer/ }).waitFor();

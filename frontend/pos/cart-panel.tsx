@@ -10,7 +10,7 @@ import { useRef, useState, type ReactNode } from "react";
 import { toast } from "sonner";
 import { useFormatCurrency } from "@/foundation/format/use-format-currency";
 import { cn } from "@/foundation/format/cn";
-import { Button, ConfirmDialog } from "@/foundation/ui";
+import { Button } from "@/foundation/ui";
 import { CartDiscount, type CartDiscountProps } from "./cart-discount";
 import { CartLineRow } from "./cart-line-row";
 import type { CartLine, MarkupType } from "./cart-types";
@@ -56,6 +56,8 @@ export interface CartPanelProps {
   onOpenHeld(): void;
   onHold(): void;
   onRequest(): void;
+  /** "Clear": asks before emptying the cart. */
+  onClear(): void;
   onCharge(): void;
   onOpenSpotSourcing(line: CartLine): void;
   /** Further buttons of the action row (the quote preview). */
@@ -72,13 +74,13 @@ export function CartPanel({
   onOpenHeld,
   onHold,
   onRequest,
+  onClear,
   onCharge,
   onOpenSpotSourcing,
   extraActions,
 }: CartPanelProps) {
   const settings = useTillSettings();
   const format = useFormatCurrency();
-  const [confirmClear, setConfirmClear] = useState(false);
   const [shaking, setShaking] = useState(false);
   const picker = useRef<HTMLDivElement>(null);
   const shakeTimer = useRef<number | undefined>(undefined);
@@ -195,7 +197,7 @@ export function CartPanel({
           </Button>
         )}
         {hasLines && !locked && (
-          <Button type="button" variant="outline" size="sm" title="Clear cart" onClick={() => setConfirmClear(true)}>
+          <Button type="button" variant="outline" size="sm" title="Clear cart" onClick={onClear}>
             <Eraser aria-hidden="true" />
             Clear
           </Button>
@@ -206,14 +208,6 @@ export function CartPanel({
         Charge {format(cart.total)}
         <ArrowRight aria-hidden="true" />
       </Button>
-      <ConfirmDialog
-        open={confirmClear}
-        onOpenChange={setConfirmClear}
-        title="Clear Cart?"
-        description="All items in the current cart will be removed. This cannot be undone."
-        confirmLabel="Clear Cart"
-        onConfirm={() => cart.clearCart()}
-      />
     </section>
   );
 }

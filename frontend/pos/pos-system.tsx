@@ -11,6 +11,7 @@ import { ChevronUp } from "lucide-react";
 import { useRouter, useSearchParams } from "next/navigation";
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { toast } from "sonner";
+import { CameraScannerDialog } from "@/catalog/camera-scanner/camera-scanner-dialog";
 import { calculateExpiringPoints, useAllCustomers } from "@/customers";
 import { useFormatCurrency } from "@/foundation/format/use-format-currency";
 import { queryKeys } from "@/foundation/query/query-keys";
@@ -20,6 +21,7 @@ import {
   DrawerDescription,
   DrawerHeader,
   DrawerTitle,
+  ConfirmDialog,
   Tabs,
   TabsContent,
   TabsList,
@@ -27,6 +29,7 @@ import {
   useMediaQuery,
 } from "@/foundation/ui";
 import { useHasPermission, useStore } from "@/identity";
+import { RequestItemDialog } from "@/procurement/request-item-dialog";
 import { CartPanel } from "./cart-panel";
 import { usePOSCartStore } from "./cart-store";
 import type { CartLine, CartProduct } from "./cart-types";
@@ -35,8 +38,10 @@ import { getHeldTransactionCount } from "./held-sales";
 import { HeldTransactionsDialog } from "./held-transactions-dialog";
 import { PaymentDialog } from "./payment-dialog";
 import { PosHeader, PosSearchField, useSearchPulse } from "./pos-header";
-import { resolvePosTab, type PosTab } from "./pos-tabs";
-import { searchWith } from "./pos-url";
+import { resolvePosTab } from "./pos-tabs";
+import { removeSearchParams, searchWith } from "./pos-url";
+import { ProductBrowser } from "./product-browser";
+import { ServicesPanel } from "./services-panel";
 import { SpotSourcingDialog } from "./spot-sourcing-dialog";
 import { handleSpotSourceConfirm, type SpotSourcingSubject } from "./spot-sourcing";
 import { useHeldSaleActions } from "./use-held-sale-actions";
@@ -45,7 +50,10 @@ import { useCustomerLoyaltyLedger, usePosProducts, usePosServices, useRedeemable
 import { usePOSCart } from "./use-pos-cart";
 import { usePosCheckout } from "./use-pos-checkout";
 import { CART_LOCKED_MESSAGE, usePrescriptionDispense } from "./use-prescription-dispense";
-import { useTillSettings } from "./till-settings";
+import { displayName, useTillSettings } from "./till-settings";
+import { useBarcodeWedge } from "./use-barcode-wedge";
+import { usePosKeyboardShortcuts } from "./use-pos-keyboard-shortcuts";
+import { usePosScanning } from "./use-pos-scanning";
 
 const LARGE_SCREEN = "(min-width: 1024px)";
 const SMALL_SCREEN = "(max-width: 767px)";
@@ -73,7 +81,8 @@ export function POSSystem() {
   const tab = resolvePosTab(params.get("tab"), canViewHistory);
   const changeTab = (next: string) => router.replace(`/pos${searchWith(window.location.search, "tab", next)}`, { scroll: false });
 
-  const { products } = usePosProducts();
+  const productsQuery = usePosProducts();
+  const { products } = productsQuery;
   const { services } = usePosServices();
   const customersQuery = useAllCustomers();
   const customers = useMemo(() => (customersQuery.data ?? []) as PosCustomer[], [customersQuery.data]);
@@ -139,8 +148,9 @@ export function POSSystem() {
 
   const [drawerOpen, setDrawerOpen] = useState(false);
   const [heldOpen, setHeldOpen] = useState(false);
-  const [, setScannerOpen] = useState(false);
-  const [, setRequestOpen] = useState(false);
+  const [scannerOpen, setScannerOpen] = useState(false);
+  const [requestOpen, setRequestOpen] = useState(false);
+  const [confirmClear, setConfirmClear] = useState(false);
   const [spotSubject, setSpotSubject] = useState<SpotSourcingSubject | null>(null);
 
   const held = useHeldSaleActions({
@@ -178,6 +188,37 @@ export function POSSystem() {
     [locked, settings.allowSaleWithoutStock, cart, clearSearch],
   );
 
+  const { handleScanSuccess } = usePosScanning({
+    products,
+    onAddToCart: handleAddToCart,
+    setSearchText: setSearch,
+    displayName: (name: string) => displayName(name, settings.uppercaseDisplay),
+  });
+  useBarcodeWedge(handleScanSuccess, searchRef, scannerOpen);
+  usePosKeyboardShortcuts({
+    searchField: searchRef,
+    hasLines: cart.cart.length > 0,
+    hasCustomer: selectedCustomer !== null,
+    setPaymentMethod: checkout.setPaymentMethod,
+    paymentDialogOpen: checkout.paymentDialogOpen,
+    setPaymentDialogOpen: checkout.setPaymentDialogOpen,
+    receiptDialogOpen: checkout.receiptDialogOpen,
+    setReceiptDialogOpen: checkout.setReceiptDialogOpen,
+    searchText: search,
+    setSearchText: setSearch,
+    requestClearCart: () => {
+      if (!locked) setConfirmClear(true);
+    },
+  });
+
+  // `?action=scan` opens the camera once.
+  const scanAction = params.get("action") === "scan";
+  useEffect(() => {
+    if (!scanAction) return;
+    removeSearchParams("action");
+    setScannerOpen(true);
+  }, [scanAction]);
+
   const rewards = useRedeemableRewards(settings.loyaltyProgramEnabled && selectedCustomer !== null);
   const ledger = useCustomerLoyaltyLedger(selectedCustomer?.id ?? null);
   const balance = Number(selectedCustomer?.loyalty_points ?? 0) || 0;
@@ -198,7 +239,9 @@ export function POSSystem() {
       tab={tab}
       value={search}
       onChange={setSearch}
-      onEnter={() => undefined}
+      onEnter={(text) => {
+        if (text.trim() !== "") handleScanSuccess(text.trim());
+      }}
       pulse={pulse}
       inputRef={searchRef}
       className="max-w-xl"
@@ -230,6 +273,7 @@ export function POSSystem() {
         void held.handleHoldTransaction();
       }}
       onRequest={() => setRequestOpen(true)}
+      onClear={() => setConfirmClear(true)}
       onCharge={charge}
       onOpenSpotSourcing={(line: CartLine) =>
         setSpotSubject({ line, product: products.find((product) => product.id === (line.product_id ?? line.id)) ?? null })
@@ -276,10 +320,18 @@ export function POSSystem() {
                 <div className="flex gap-2">{searchField}</div>
               </div>
             )}
-            <div data-slot="pos-products" />
+            <ProductBrowser
+              products={products}
+              isLoading={productsQuery.isLoading}
+              isError={productsQuery.isError}
+              onRetry={() => void productsQuery.refetch()}
+              searchText={search}
+              cart={cart.cart}
+              onAddToCart={handleAddToCart}
+            />
           </TabsContent>
           <TabsContent value="services" className="min-h-0 flex-1 overflow-y-auto p-3 pb-24 sm:p-4 lg:pb-4">
-            <div data-slot="pos-services" />
+            <ServicesPanel searchText={search} onSearchTextChange={setSearch} cart={cart.cart} onAddService={(service) => cart.addServiceToCart(service)} />
           </TabsContent>
           {canViewHistory && (
             <TabsContent value="history" className="min-h-0 flex-1 overflow-y-auto p-3 pb-24 sm:p-4 lg:pb-4">
@@ -343,6 +395,16 @@ export function POSSystem() {
         cartLineCount={cart.cart.length}
         onRecall={held.handleRecallTransaction}
       />
+      <ConfirmDialog
+        open={confirmClear}
+        onOpenChange={setConfirmClear}
+        title="Clear Cart?"
+        description="All items in the current cart will be removed. This cannot be undone."
+        confirmLabel="Clear Cart"
+        onConfirm={() => cart.clearCart()}
+      />
+      <CameraScannerDialog isOpen={scannerOpen} onClose={() => setScannerOpen(false)} onScanSuccess={handleScanSuccess} />
+      <RequestItemDialog open={requestOpen} onOpenChange={setRequestOpen} initialProductName={search.trim()} />
       <SpotSourcingDialog
         subject={spotSubject}
         open={spotSubject !== null}
