@@ -2,6 +2,7 @@ import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { query } from "@/data/db";
 import { ENGINES, type TestDatabase } from "@/data/testing/test-database";
 import { closeShop, openShop, STORE_ID } from "@/stock/test-fixtures";
+import { requestedQuantity } from "./request-item-dialog";
 import { deleteRequestedProduct, getRequestedProducts, logRequestedProduct, markRequestedProductAsOrdered } from "./requested-products";
 
 let test: TestDatabase | undefined;
@@ -53,5 +54,16 @@ describe.each(ENGINES)("customer product requests on the %s engine", (engine) =>
     expect((await getRequestedProducts()).map((r) => r.product_name)).toEqual(["glucometer", "Insulin Pen"]);
     expect((await getRequestedProducts("ordered")).map((r) => r.id)).toEqual([ordered]);
     await expect(markRequestedProductAsOrdered("missing")).rejects.toThrow("Request not found");
+  });
+});
+
+describe("the quantity asked for", () => {
+  it.each([
+    ["3", 3],
+    ["", 1],
+    ["abc", 1],
+    ["2.7", 2],
+  ])("%j is logged as %d", (text, quantity) => {
+    expect(requestedQuantity(text)).toBe(quantity);
   });
 });
