@@ -1,14 +1,21 @@
 // @vitest-environment jsdom
-// A new business from the first-run setup against the stand-in: the rows this device gets for the
-// cloud's store and owner, and a registration that survives a dropped connection.
+// The first-run setup against the stand-in: the rows this device gets for a new business's store
+// and owner, a registration that survives a dropped connection, and the setup sync's two ends.
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { getActiveStoreId, query } from "../frontend/data/db";
+import { getActiveStoreId, initDatabase, query, setActiveStoreId } from "../frontend/data/db";
 import { createTestDatabase, type TestDatabase } from "../frontend/data/testing/test-database";
+import { getSessionUser, resetSessionStore } from "../frontend/identity/session/session-store";
 import { createCloudBusiness, writeNewAccountRows, type NewBusinessDetails } from "../frontend/identity/setup/new-business";
-import { pointClientAt, useDevCloud } from "./testing";
+import { runSetupSync } from "../frontend/identity/setup/setup-sync";
+import { isSyncing } from "../frontend/sync/sync-run";
+import { pointClientAt, signedInOwner, useDevCloud } from "./testing";
 
 const served = useDevCloud();
 let businesses = 0;
+
+/** A refused call is reported in the background; waiting for the report keeps it inside its test. */
+const reported = (path: string) =>
+  vi.waitFor(() => expect(served.cloud.test.clientErrors().some((record) => String(record.body.url).includes(path))).toBe(true), { timeout: 10_000 });
 
 function details(): NewBusinessDetails {
   businesses += 1;
@@ -65,5 +72,49 @@ describe("new business setup", () => {
     );
     const calls = served.cloud.test.requests().filter((entry) => entry.path === "/register" || entry.path === "/login");
     expect(calls.map((entry) => `${entry.path} ${entry.status}`)).toEqual(["/register 422", "/login 422"]);
+    await reported("/login");
+  });
+});
+
+describe("setup sync", () => {
+  let db: TestDatabase;
+  beforeEach(async () => {
+    pointClientAt(served.cloud);
+    resetSessionStore();
+    db = createTestDatabase("browser");
+    await initDatabase();
+    for (const level of ["log", "info", "warn", "error", "debug"] as const) vi.spyOn(console, level).mockImplementation(() => {});
+  });
+  afterEach(async () => {
+    await vi.waitFor(() => expect(isSyncing()).toBe(false), { timeout: 15_000 });
+    setActiveStoreId(null);
+    vi.restoreAllMocks();
+    db.cleanup();
+  });
+
+  const view = () => ({ progress: vi.fn(), noAccounts: vi.fn(), leave: vi.fn(), failed: vi.fn(), refreshDevice: vi.fn(async () => {}) });
+
+  it("signs in the e-mail's account as soon as the staff are in", async () => {
+    const owner = signedInOwner(served.cloud);
+    setActiveStoreId(owner.store.id);
+    const seen = view();
+    await runSetupSync(owner.email, seen);
+    expect(seen.leave.mock.calls).toEqual([["/dashboard"]]);
+    expect(getSessionUser()).toMatchObject({ id: owner.user.id, email: owner.email });
+    expect(seen.progress.mock.calls.map(([percent]) => percent)).toEqual([0, 10, 30, 80, 100]);
+    expect(seen.failed).not.toHaveBeenCalled();
+  });
+
+  it("goes back to the cloud sign-in when the sync fails before the staff arrive", async () => {
+    const owner = signedInOwner(served.cloud);
+    setActiveStoreId(owner.store.id);
+    served.cloud.test.addFault({ kind: "status", status: 503, path: "/app/sync/pull", body: { message: "Maintenance" } });
+    const seen = view();
+    await runSetupSync(owner.email, seen);
+    expect(seen.failed).toHaveBeenCalledOnce();
+    expect(seen.progress).toHaveBeenLastCalledWith(30, "Synchronization failed");
+    expect(seen.leave).not.toHaveBeenCalled();
+    expect(getSessionUser()).toBeNull();
+    await reported("/app/sync/pull");
   });
 });

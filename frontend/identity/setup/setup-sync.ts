@@ -45,7 +45,10 @@ async function afterSetupTables(email: string | null, token: string | null, view
   view.leave(signedIn ? "/dashboard" : "/login");
 }
 
-/** Runs the setup sync; never throws. `email` is the one of this setup's cloud sign-in, if any. */
+/**
+ * Runs the setup sync; never throws, and resolves once both the sync and the step after the staff
+ * arrived are done. `email` is the one of this setup's cloud sign-in, if any.
+ */
 export async function runSetupSync(email: string | null, view: SetupSyncView): Promise<void> {
   const token = getAuthToken();
   view.progress(0, "Initializing sync...");
@@ -61,7 +64,10 @@ export async function runSetupSync(email: string | null, view: SetupSyncView): P
       if (ok) void moveOn();
     });
   } catch (error) {
-    if (moved) return void console.error("Background portion of setup sync threw after login:", error);
+    if (moved) {
+      console.error("Background portion of setup sync threw after login:", error);
+      return moved;
+    }
     view.progress(30, "Error during sync");
     toast.error("An unexpected error occurred during sync");
     view.failed();
@@ -69,7 +75,7 @@ export async function runSetupSync(email: string | null, view: SetupSyncView): P
   }
   if (moved) {
     if (!result.success) console.error("Background portion of setup sync failed after login:", result.error);
-    return;
+    return moved;
   }
   if (!result.success) {
     view.progress(30, "Synchronization failed");
