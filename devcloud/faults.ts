@@ -15,6 +15,8 @@ export type FaultKind =
   | { kind: "drop-before" }
   /** Applies the request, then cuts the connection before the answer. */
   | { kind: "drop-after" }
+  /** Applies the request, then waits before answering: the answer is outstanding while the work is done. */
+  | { kind: "delay-after"; ms: number }
   /** Applies the request twice, as a retried delivery would, and answers the second result. */
   | { kind: "apply-twice" }
   /** Answers every list in the answer (or the one at `field`; a pull page's tables under `changes`) with its rows twice. */

@@ -277,6 +277,7 @@ export class DevCloud {
     let answer = run();
     if (fault?.kind === "apply-twice") answer = run();
     if (fault?.kind === "drop-after") return drop();
+    if (fault?.kind === "delay-after") await wait(fault.ms);
     if (fault?.kind === "repeat-rows" || fault?.kind === "shuffle-rows") answer = reshapeRows(answer, fault);
     entry.status = 200;
     this.send(response, 200, answer ?? {});

@@ -4,12 +4,13 @@
 // at 10 less the units sold on both, empty queues, no open conflicts, and a further sync that
 // changes nothing.
 import path from "node:path";
-import bcrypt from "bcryptjs";
 import type { Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { startDevCloud, type DevCloud } from "../../devcloud/server";
 import { useServedBrowser } from "../lib/served-browser";
 import { bundleTestPage } from "../lib/test-page";
+import type { TillFacts } from "../lib/till-harness";
+import { agreedFacts, BATCH, CASHIER, cloudSales, PRODUCT, seedBusiness, type Business } from "../lib/two-tills";
 
 const bundleTillPage = () =>
   bundleTestPage({
@@ -19,21 +20,16 @@ const bundleTillPage = () =>
     withSqlEngine: true,
   });
 
-const PRODUCT = "p-paracetamol";
-const BATCH = "b-x";
-
 interface Till {
   page: Page;
   deviceId: string;
 }
 
-type Facts = { sales: string[]; batchQuantity: number; movementSum: number; queued: number; openConflicts: number };
 type Result = { success: boolean; pushed: number; pulled: number; error?: string };
 
 describe("two tills of one store", () => {
   const served = useServedBrowser(bundleTillPage);
   let cloud: DevCloud;
-  let accounts = 0;
   beforeAll(async () => {
     cloud = await startDevCloud();
   });
@@ -41,26 +37,8 @@ describe("two tills of one store", () => {
     await cloud?.close();
   });
 
-  /** A business with a cashier (PIN 1357), product P and batch X holding 10; the owner's token. */
-  function seedBusiness() {
-    accounts += 1;
-    const { user, store } = cloud.test.seedAccount({ email: `owner${accounts}@two.test`, password: "correct horse", store_name: `Shop ${accounts}` });
-    const at = "2026-03-01T08:00:00.000Z";
-    cloud.test.seedSyncRecords(store.id, "users", [
-      { id: `cashier-${accounts}`, username: "bola", first_name: "Bola", pin: bcrypt.hashSync("1357", 10), role: "cashier", store_id: store.id, is_active: 1 },
-    ]);
-    cloud.test.seedSyncRecords(store.id, "products", [{ id: PRODUCT, name: "paracetamol", selling_price: 100, store_id: store.id, is_active: 1 }]);
-    cloud.test.seedSyncRecords(store.id, "stock_batches", [
-      { id: BATCH, product_id: PRODUCT, batch_number: "X", expiry_date: "2031-01-01", cost_price: 60, is_active: 1, store_id: store.id, created_at: at },
-    ]);
-    cloud.test.seedSyncRecords(store.id, "stock_movements", [
-      { id: `m-open-${accounts}`, stock_batch_id: BATCH, product_id: PRODUCT, movement_type: "purchase", quantity: 10, store_id: store.id, movement_date: at, created_at: at },
-    ]);
-    return { store, token: cloud.test.issueToken(user.id).token };
-  }
-
   /** A till's first load: only the token, the address and the store are stored; then its first sync and the PIN sign-in. */
-  async function openTill(business: ReturnType<typeof seedBusiness>): Promise<Till> {
+  async function openTill(business: Business): Promise<Till> {
     const page = await (await served.browser.newContext({ timezoneId: "Africa/Lagos" })).newPage();
     const errors: string[] = [];
     page.on("pageerror", (error) => errors.push(error.message));
@@ -70,33 +48,32 @@ describe("two tills of one store", () => {
         sessionStorage.setItem("seeded", "1");
         for (const [key, value] of Object.entries(entries)) localStorage.setItem(key, value);
       },
-      { kelvo_api_url: cloud.apiUrl, auth_token: business.token, auth_token_issued_at: String(Date.now()), kelvo_active_store_id: business.store.id },
+      business.storage,
     );
     await page.goto(`${served.url}/`);
     await expect(page.evaluate(() => window.till.ready)).resolves.toBe("open");
     await expect(syncOf({ page, deviceId: "" })).resolves.toMatchObject({ success: true });
-    await expect(page.evaluate(() => window.till.signIn("bola", "1357"))).resolves.toBe(true);
+    await expect(page.evaluate((cashier) => window.till.signIn(...cashier), [CASHIER.username, CASHIER.pin] as [string, string])).resolves.toBe(true);
     expect(errors).toEqual([]);
     return { page, deviceId: (await page.evaluate(() => window.till.deviceId()))! };
   }
 
   const syncOf = (till: Till): Promise<Result> => till.page.evaluate(() => window.till.sync());
-  const sell = (till: Till, units: number): Promise<string> => till.page.evaluate((n) => window.till.sell("p-paracetamol", n), units);
-  const factsOf = (till: Till): Promise<Facts> => till.page.evaluate((batch) => window.till.facts(batch), BATCH);
+  const sell = (till: Till, units: number): Promise<string> => till.page.evaluate(([product, n]) => window.till.sell(product, n), [PRODUCT, units] as const);
+  const factsOf = (till: Till): Promise<TillFacts> => till.page.evaluate((batch) => window.till.facts(batch), BATCH);
 
   /** Syncs both tills until each has the other's sales; answers the facts of both. */
-  async function converge(a: Till, b: Till): Promise<[Facts, Facts]> {
+  async function converge(a: Till, b: Till): Promise<[TillFacts, TillFacts]> {
     for (const till of [a, b, a]) await expect(syncOf(till)).resolves.toMatchObject({ success: true });
     return [await factsOf(a), await factsOf(b)];
   }
 
   async function expectAgreement(storeId: string, a: Till, b: Till, sold: { numbers: string[]; units: number }) {
     const [factsA, factsB] = await converge(a, b);
-    const expected: Facts = { sales: [...sold.numbers].sort(), batchQuantity: 10 - sold.units, movementSum: 10 - sold.units, queued: 0, openConflicts: 0 };
+    const expected = agreedFacts(sold);
     expect(factsA).toEqual(expected);
     expect(factsB).toEqual(expected);
-    const cloudSales = cloud.test.syncRecords(storeId, "sales").filter((record) => !record.deleted).map((record) => String(record.data.transaction_number));
-    expect(cloudSales.sort()).toEqual(expected.sales);
+    expect(cloudSales(cloud, storeId)).toEqual(expected.sales);
     // A further sync sends nothing and changes nothing.
     for (const till of [a, b]) await expect(syncOf(till)).resolves.toMatchObject({ success: true, pushed: 0 });
     expect([await factsOf(a), await factsOf(b)]).toEqual([expected, expected]);
@@ -111,7 +88,7 @@ describe("two tills of one store", () => {
   }
 
   it("plain: both tills sell and sync", async () => {
-    const business = seedBusiness();
+    const business = seedBusiness(cloud);
     const [a, b] = [await openTill(business), await openTill(business)];
     const sold = { numbers: [] as string[], units: 0 };
     await sellOn(a, 1, sold);
@@ -121,7 +98,7 @@ describe("two tills of one store", () => {
   });
 
   it("lost answers: every second push answer is dropped after the stand-in applied it", async () => {
-    const business = seedBusiness();
+    const business = seedBusiness(cloud);
     const [a, b] = [await openTill(business), await openTill(business)];
     const sold = { numbers: [] as string[], units: 0 };
     for (const [index, till] of [a, b, a, b].entries()) {
@@ -136,7 +113,7 @@ describe("two tills of one store", () => {
   });
 
   it("duplicates: pushes applied twice and pull pages with every row twice", async () => {
-    const business = seedBusiness();
+    const business = seedBusiness(cloud);
     const [a, b] = [await openTill(business), await openTill(business)];
     const sold = { numbers: [] as string[], units: 0 };
     const faults = [
@@ -153,7 +130,7 @@ describe("two tills of one store", () => {
   });
 
   it("reordered: A's push is held while B pushes and pulls, and pull rows come shuffled", async () => {
-    const business = seedBusiness();
+    const business = seedBusiness(cloud);
     const [a, b] = [await openTill(business), await openTill(business)];
     const sold = { numbers: [] as string[], units: 0 };
     const shuffled = cloud.test.addFault({ kind: "shuffle-rows", path: "/app/sync/pull" });
@@ -174,7 +151,7 @@ describe("two tills of one store", () => {
   });
 
   it("partition: B is cut off for three runs while A sells, then heals", async () => {
-    const business = seedBusiness();
+    const business = seedBusiness(cloud);
     const [a, b] = [await openTill(business), await openTill(business)];
     const sold = { numbers: [] as string[], units: 0 };
     cloud.test.cutDevice(b.deviceId);
