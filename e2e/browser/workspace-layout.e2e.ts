@@ -49,6 +49,11 @@ async function deviceTab({ user, database = image, recent = user ? [user] : [], 
   return page;
 }
 
+/** Waits until the signed-in page has drawn its content. */
+async function pageShown(page: Page): Promise<void> {
+  await page.waitForFunction(() => (document.querySelector("main [data-slot=page-content]")?.childElementCount ?? 0) > 0);
+}
+
 /** Opens `path` as a fresh browser session does: locked on the user's PIN, which signs them in. */
 async function signIn(options: DeviceOptions & { user: typeof ADA }, path = "/dashboard"): Promise<Page> {
   const page = await deviceTab(options);
@@ -57,7 +62,7 @@ async function signIn(options: DeviceOptions & { user: typeof ADA }, path = "/da
   expect(await page.locator("[data-slot=page-skeleton]").count()).toBe(0);
   await page.getByRole("textbox", { name: "PIN" }).pressSequentially("1234");
   await page.locator("[data-slot=lock-overlay]").waitFor({ state: "detached" });
-  await page.locator("main [data-slot=page-skeleton]").waitFor();
+  await pageShown(page);
   return page;
 }
 
@@ -173,7 +178,7 @@ describe("signed-in layout in chromium", () => {
     expect(await page.locator("[data-slot=page-content]").textContent()).toBe("");
     await expectNoSeriousA11yViolations(page, "lock overlay");
     await page.getByRole("textbox", { name: "PIN" }).pressSequentially("1234");
-    await page.locator("main [data-slot=page-skeleton]").waitFor();
+    await pageShown(page);
     await page.context().close();
 
     const fresh = await deviceTab({ user: ADA, recent: [ADA, TUNDE] });
@@ -198,8 +203,11 @@ describe("signed-in layout in chromium", () => {
   it("swipes between places by touch only beyond 50 px", async () => {
     const page = await signIn({ user: ADA, viewport: { width: 400, height: 800 }, hasTouch: true, isMobile: true });
     const cdp = await page.context().newCDPSession(page);
+    // On the feed's heading: the dashboard's card rows scroll sideways and keep their swipes.
+    const heading = await page.getByRole("heading", { name: "Recent Activity" }).boundingBox();
+    const y = Math.round(heading!.y + heading!.height / 2);
     const swipe = async (dx: number) => {
-      const at = (x: number) => [{ x, y: 400 }];
+      const at = (x: number) => [{ x, y }];
       await cdp.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: at(300) });
       await cdp.send("Input.dispatchTouchEvent", { type: "touchMove", touchPoints: at(300 + dx) });
       await cdp.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
@@ -247,7 +255,7 @@ describe("signed-in layout in chromium", () => {
     await page.getByRole("button", { name: "Account menu" }).click();
     await page.getByRole("menuitem", { name: "Switch Account" }).click();
     await page.getByRole("heading", { name: "Who's clocking in?" }).waitFor();
-    expect(await page.locator("main [data-slot=page-skeleton]").count()).toBe(0);
+    expect(await page.locator("main [data-slot=page-content]").textContent()).toBe("");
     expect(JSON.parse((await page.evaluate(() => localStorage.getItem("kelvo_user"))) ?? "null")?.id).toBe(ADA.id);
 
     await page.getByRole("button", { name: /Tunde/ }).click();

@@ -17,6 +17,7 @@ export { useOutstandingBackorders } from "./use-outstanding-backorders";
 export { deriveSaleStockOwedStatus, type SaleStockOwedStatus } from "./owed";
 export * from "./return-disposition";
 export * from "./stock-alerts";
+export * from "./movement-display";
 /** Repeatable ids of the rows a received delivery writes. */
 export { repeatableId as receiptRecordId } from "@/data/db";
 

@@ -2,6 +2,7 @@ import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { execute } from "@/data/db";
 import { ENGINES, type TestDatabase } from "@/data/testing/test-database";
 import { insert } from "@/data/writes";
+import { getTypeLabel, resolveMovementDisplayType } from "./movement-display";
 import { getFastMovers, getLowStockAlerts, getOversoldAlerts, getStockBatchStats, getStockMoM, percentChange } from "./stock-alerts";
 import { closeShop, daysFromToday, openShop, receiveBatch, STORE_ID } from "./test-fixtures";
 
@@ -88,4 +89,17 @@ describe("percentChange", () => {
     [8, 10, -20],
     [15, 10, 50],
   ])("%d against %d is %d", (current, previous, expected) => expect(percentChange(current, previous)).toBe(expected));
+});
+
+describe("movement display types", () => {
+  it.each([
+    [{ movement_type: "sale" }, "Sale"],
+    [{ movement_type: "restock" }, "Purchase"],
+    [{ movement_type: "transfer_out" }, "Transfer Out"],
+    [{ movement_type: "adjustment", reference_type: "import" }, "Bulk Import"],
+    [{ movement_type: "adjustment", reason: "Bulk import stock update — sheet 2" }, "Bulk Import"],
+    [{ movement_type: "adjustment", reference_type: "backorder_settlement" }, "Stock settled"],
+    [{ movement_type: null }, "Adjustment"],
+    [{ movement_type: "damaged" }, "Damaged"],
+  ])("%j reads %s", (movement, label) => expect(getTypeLabel(resolveMovementDisplayType(movement))).toBe(label));
 });

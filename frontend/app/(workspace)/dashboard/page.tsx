@@ -1,5 +1,5 @@
-import { PageSkeleton } from "@/foundation/frame/page-skeleton";
+import { HomeDashboard } from "@/dashboards/home-dashboard";
 
 export default function DashboardPage() {
-  return <PageSkeleton layout="dashboard" />;
+  return <HomeDashboard />;
 }
