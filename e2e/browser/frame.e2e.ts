@@ -1,6 +1,7 @@
 import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
 import { useLoopbackCloud } from "../lib/loopback-cloud";
+import { APP_VERSION, UPDATER_JSON_URL } from "../../frontend/foundation/build/constants";
 import { useServedBrowser } from "../lib/served-browser";
 
 // A stand-in for the desktop host's injected bridge objects, recording every command it is sent.
@@ -30,6 +31,10 @@ describe("application frame in the browser", () => {
   async function open(path: string, init?: string): Promise<Page> {
     const page = await served.browser.newPage({ viewport: { width: 1280, height: 800 } });
     if (init) await page.addInitScript(init);
+    // Under a mobile host the updater compares with the download site's manifest: the same version here.
+    await page.route(UPDATER_JSON_URL, (route) =>
+      route.fulfill({ status: 200, contentType: "application/json", body: JSON.stringify({ version: APP_VERSION }), headers: { "Access-Control-Allow-Origin": "*" } }),
+    );
     await page.goto(`${served.url}${path}`);
     // The router publishes the rendered page once it is mounted; navigating earlier loads a new document.
     await page.waitForFunction(

@@ -1,9 +1,10 @@
 import path from "node:path";
 import { describe, expect, it } from "vitest";
+import { UPDATER_JSON_URL } from "../../frontend/foundation/build/constants";
 import { useServedBrowser } from "../lib/served-browser";
 import { bundleTestPage } from "../lib/test-page";
 
-const MANIFEST = "https://downloads.kelvora.app/updater.json";
+const MANIFEST = UPDATER_JSON_URL;
 
 describe("the updater in the browser build", () => {
   const served = useServedBrowser();
