@@ -110,6 +110,34 @@ describe("admin till inspection", () => {
   });
 });
 
+describe("the stand-in's till codes", () => {
+  const open = (body: Record<string, unknown>) =>
+    fetch(`${served.cloud.apiUrl}/app/admin-till-session`, { method: "POST", headers: { "Content-Type": "application/json" }, body: JSON.stringify(body) });
+
+  it("opens a session only for the code's administrator and store, refusing every other pairing alike", async () => {
+    const owner = served.cloud.test.seedAccount({ email: `inspector-${Date.now()}@example.test`, password: "correct horse", store_name: "Main" });
+    const other = served.cloud.test.seedAccount({ email: `other-${Date.now()}@example.test`, password: "correct horse", store_name: "Elsewhere" });
+    const { code, email } = served.cloud.test.mintTillCode(owner.store.id);
+    const expired = served.cloud.test.mintTillCode(owner.store.id, { expiresAt: new Date(Date.now() - 1000).toISOString() });
+    const refused = [
+      { email: other.user.email, code, store_id: owner.store.id },
+      { email, code, store_id: other.store.id },
+      { email, code, store_id: null },
+      { email, code: expired.code, store_id: owner.store.id },
+    ];
+    for (const body of refused) {
+      const response = await open(body);
+      expect([response.status, await response.json()]).toEqual([422, { message: "Invalid email or code." }]);
+    }
+    // None of those used the code up.
+    const granted = await open({ email: email.toUpperCase(), code, store_id: owner.store.id });
+    expect(granted.status).toBe(200);
+    expect(await granted.json()).toMatchObject({ session_id: expect.any(String), expires_in: 3600, admin: { email } });
+    const cashier = served.cloud.test.seedStaff(owner.accountId, { email: `cashier-${Date.now()}@example.test`, password: "x", role: "cashier" });
+    expect(() => served.cloud.test.mintTillCode(owner.store.id, { userId: cashier.id })).toThrow("A cashier cannot inspect a till");
+  });
+});
+
 describe("support hand-over code", () => {
   beforeEach(() => {
     pointClientAt(served.cloud);
@@ -124,6 +152,7 @@ describe("support hand-over code", () => {
     const answer = await apiClient.consumeHandoffCode(code);
     expect(answer.user).toMatchObject({ id: seeded.user.id, email: seeded.user.email, first_name: "Bola", role: "store_owner" });
     expect((await fetch(`${served.cloud.apiUrl}/user`, { headers: { Authorization: `Bearer ${answer.token}` } })).status).toBe(200);
-    await expect(apiClient.consumeHandoffCode(code)).rejects.toMatchObject({ status: 422 });
+    const again = await fetch(`${served.cloud.apiUrl}/auth/handoff/consume`, { method: "POST", headers: { "Content-Type": "application/json" }, body: JSON.stringify({ code }) });
+    expect(again.status).toBe(422);
   });
 });

@@ -51,5 +51,7 @@ describe("saving a store of the account", () => {
       saveFleetStore({ values: { name: "Mine", location: "", address: "", phone: "", store_type: "pharmacy" }, storeId: cashier.store.id, activeStoreId: cashier.store.id }),
     ).rejects.toThrow("You are not allowed to manage stores.");
     expect(await query("SELECT name FROM stores")).toEqual([{ name: "Main" }]);
+    // The refusal is reported to the cloud as an unexpected one (and has landed before the file's stand-in closes).
+    await vi.waitFor(() => expect(served.cloud.test.clientErrors().map((error) => error.body.status)).toContain(403));
   });
 });
