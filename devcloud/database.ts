@@ -129,6 +129,9 @@ const ADDED_COLUMNS: readonly [table: string, column: string, definition: string
   ["stores", "paystack_subaccount_country", "TEXT"],
   ["stores", "paystack_bank_code", "TEXT"],
   ["stores", "paystack_account_number_last4", "TEXT"],
+  ["accounts", "manager_name", "TEXT"],
+  ["accounts", "manager_email", "TEXT"],
+  ["accounts", "manager_phone", "TEXT"],
 ];
 
 function addMissingColumns(db: CloudDatabase): void {

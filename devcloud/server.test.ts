@@ -149,3 +149,27 @@ describe("CORS", () => {
     if (allowed) expect(preflight.headers.get("access-control-allow-headers")).toMatch(/X-Device-Id.*X-Acting-User-Id/);
   });
 });
+
+describe("store settings calls", () => {
+  it("finds a slug free unless another live store of any account holds its normalised form", async () => {
+    const mine = business(served.cloud);
+    const theirs = business(served.cloud);
+    const check = (slug: string, ignore?: string) =>
+      call(served.cloud, "GET", `/stores/check-slug?${new URLSearchParams({ slug, ...(ignore ? { ignore_id: ignore } : {}) })}`, { token: mine.token });
+    const theirSlug = theirs.store.slug as string;
+    expect((await check(theirSlug.toUpperCase())).body).toEqual({ available: false, slug: theirSlug });
+    expect((await check(mine.store.slug as string, mine.store.id)).body).toEqual({ available: true, slug: mine.store.slug });
+    expect((await check("  Mama Put Kitchen! ")).body).toEqual({ available: true, slug: "mama-put-kitchen" });
+    expect((await check(" ")).status).toBe(422);
+    await call(served.cloud, "DELETE", `/stores/${theirs.store.id}`, { token: theirs.token });
+    expect((await check(theirSlug)).body).toEqual({ available: true, slug: theirSlug });
+  });
+
+  it("answers the account's contact person, or nothing", async () => {
+    const shop = business(served.cloud);
+    expect((await call(served.cloud, "GET", "/account-manager", { token: shop.token })).body).toEqual({});
+    served.cloud.test.setAccountManager(shop.accountId, { name: "Funmi Ade", email: "funmi@kelvora.test", phone: "0803 123 4567" });
+    expect((await call(served.cloud, "GET", "/account-manager", { token: shop.token })).body).toEqual({ name: "Funmi Ade", email: "funmi@kelvora.test", phone: "0803 123 4567" });
+    expect((await call(served.cloud, "GET", "/account-manager")).status).toBe(401);
+  });
+});

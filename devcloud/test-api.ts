@@ -77,6 +77,13 @@ export class TestApi {
     }
   }
 
+  /** The account's contact at the cloud service, or none. */
+  setAccountManager(accountId: string, manager: { name: string; email: string; phone?: string | null } | null): void {
+    this.db
+      .prepare("UPDATE accounts SET manager_name = ?, manager_email = ?, manager_phone = ? WHERE id = ?")
+      .run(manager?.name ?? null, manager?.email ?? null, manager?.phone ?? null, accountId);
+  }
+
   setGrowth(accountId: string, growth: { sales?: string; customers?: string }): void {
     if (growth.sales !== undefined) this.db.prepare("UPDATE accounts SET sales_growth = ? WHERE id = ?").run(growth.sales, accountId);
     if (growth.customers !== undefined) this.db.prepare("UPDATE accounts SET customers_growth = ? WHERE id = ?").run(growth.customers, accountId);

@@ -10,6 +10,18 @@ const sessionName = (body: Record<string, unknown>) => textField(body, "device_n
 
 export const accountRoutes: Route[] = [
   {
+    // The account's contact at the cloud service; an account without one gets an empty answer.
+    method: "GET",
+    path: "/account-manager",
+    auth: true,
+    handler: (ctx) => {
+      const manager = ctx.db
+        .prepare("SELECT manager_name AS name, manager_email AS email, manager_phone AS phone FROM accounts WHERE id = ?")
+        .get(ctx.caller.user.account_id) as { name: string | null; email: string | null; phone: string | null } | undefined;
+      return manager?.name || manager?.email ? manager : {};
+    },
+  },
+  {
     method: "POST",
     path: "/login",
     auth: false,

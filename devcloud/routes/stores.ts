@@ -16,6 +16,21 @@ function ownStore(ctx: RouteContext) {
 
 export const storeRoutes: Route[] = [
   {
+    // Storefront addresses are shared by every account, so a slug is free only when no live store
+    // anywhere holds it (the caller's own store, `ignore_id`, aside). The answer carries the slug
+    // in the form the cloud stores it.
+    method: "GET",
+    path: "/stores/check-slug",
+    auth: true,
+    handler: (ctx) => {
+      const typed = ctx.query.get("slug")?.trim();
+      if (!typed) throw refuse(422, "The slug field is required.");
+      const slug = slugOf(typed);
+      const holder = ctx.db.prepare("SELECT id FROM stores WHERE slug = ? AND deleted_at IS NULL AND id IS NOT ?").get(slug, ctx.query.get("ignore_id"));
+      return { available: holder === undefined, slug };
+    },
+  },
+  {
     method: "GET",
     path: "/stores",
     auth: true,

@@ -5,7 +5,7 @@ import { startDevCloud, type DevCloud } from "../../devcloud/server";
 import { STORAGE_KEYS } from "../../frontend/foundation/storage/keys";
 import { expectNoSeriousA11yViolationsInBothModes } from "../lib/a11y";
 import { useServedBrowser } from "../lib/served-browser";
-import { deviceImage, deviceUser, openSignedIn, type DeviceUser } from "../lib/signed-in-device";
+import { DEVICE_STORE_ID, deviceImage, deviceUser, openSignedIn, storedRows, type DeviceUser } from "../lib/signed-in-device";
 
 const MANAGER = deviceUser("manager");
 const CASHIER = deviceUser("sales_staff");
@@ -23,9 +23,11 @@ afterAll(async () => {
 const pageErrors = new WeakMap<Page, string[]>();
 
 /** Opens `path` signed in as `user` on the device above, its cloud the stand-in. */
-async function openAs(user: DeviceUser, path: string, options: BrowserContextOptions & { database?: number[] } = {}): Promise<Page> {
-  const { database = image, ...context } = options;
-  const { page, errors } = await openSignedIn(served, path, { user, database, storage: { [STORAGE_KEYS.apiUrl]: cloud.apiUrl }, ...context });
+async function openAs(user: DeviceUser, path: string, options: BrowserContextOptions & { database?: number[]; token?: string } = {}): Promise<Page> {
+  const { database = image, token, ...context } = options;
+  const storage: Record<string, string> = { [STORAGE_KEYS.apiUrl]: cloud.apiUrl };
+  if (token) Object.assign(storage, { [STORAGE_KEYS.authToken]: token, [STORAGE_KEYS.authTokenIssuedAt]: String(Date.now()) });
+  const { page, errors } = await openSignedIn(served, path, { user, database, storage, ...context });
   pageErrors.set(page, errors);
   return page;
 }
@@ -123,6 +125,147 @@ describe("settings area", () => {
     await page.setViewportSize({ width: 1024, height: 900 });
     await waitForTitle(page, "General");
     expect(await page.getByRole("link", { name: "Back to dashboard" }).isVisible()).toBe(true);
+    await done(page);
+  });
+});
+
+describe("store-wide settings", () => {
+  const toast = (page: Page, text: string) => page.locator("[data-sonner-toast]", { hasText: text }).waitFor();
+  const expectStored = (page: Page, sql: string, rows: unknown[]) => expect.poll(() => storedRows(page, sql)).toEqual(rows);
+
+  /** A cloud account whose owner's token links the device. */
+  function linkedAccount() {
+    const seeded = cloud.test.seedAccount({ email: `owner-${Math.random().toString(36).slice(2)}@shop.test`, password: "correct horse", store_name: "Lagos Main" });
+    return { ...seeded, token: cloud.test.issueToken(seeded.user.id).token };
+  }
+
+  it("shows the regional card to store managers only, a VAT nobody set as 0% and saves it as 0", async () => {
+    const cashier = await openAs(CASHIER, "/settings/general");
+    await cashier.getByRole("button", { name: "Light" }).waitFor();
+    expect(await cashier.getByRole("region", { name: "Regional Settings" }).count()).toBe(0);
+    await done(cashier);
+
+    const page = await openAs(MANAGER, "/settings/general", { database: deviceImage({ users: [MANAGER], seed: (db) => db.exec("UPDATE stores SET vat_percentage = NULL, currency = 'JPY'") }) });
+    const card = page.getByRole("region", { name: "Regional Settings" });
+    expect(await card.locator("[data-slot=regional-tiles]").innerText()).toMatch(/Currency\s+Nigerian Naira \(₦\)\s+VAT Percentage\s+0%\s+Reseller Commission\s+0%/);
+    await card.getByRole("button", { name: "Edit Regional Settings" }).click();
+    expect(await card.getByLabel("VAT Percentage (%)").inputValue()).toBe("0");
+    await expectNoSeriousA11yViolationsInBothModes(page, "regional settings, editing");
+    await card.getByRole("button", { name: "Save Regional Settings" }).click();
+    await toast(page, "Regional settings updated");
+    await expectStored(page, "SELECT currency, vat_percentage FROM stores", [{ currency: "NGN", vat_percentage: 0 }]);
+    await done(page);
+  });
+
+  it("checks a changed slug with the cloud before it saves, and only a changed one", async () => {
+    const account = linkedAccount();
+    const rival = linkedAccount();
+    cloud.test.seedStore(rival.accountId, { name: "Taken Shop", slug: "taken-shop" });
+    const database = deviceImage({ users: [MANAGER], seed: (db) => db.exec("UPDATE stores SET store_slug = 'lagos-main'") });
+    const page = await openAs(MANAGER, "/settings/business-info", { database, token: account.token, permissions: ["clipboard-read", "clipboard-write"] });
+    const card = page.getByRole("region", { name: "Business Information" });
+    await card.locator("[data-slot=storefront-address]").waitFor();
+    await card.getByRole("button", { name: "Copy store link" }).click();
+    await toast(page, "Store link copied!");
+    expect(await page.evaluate(() => navigator.clipboard.readText())).toMatch(/^https:\/\/.+\/lagos-main$/);
+    await card.getByRole("button", { name: "Store link copied" }).waitFor();
+    await expectNoSeriousA11yViolationsInBothModes(page, "business info");
+
+    const edit = async () => {
+      if (await card.getByRole("button", { name: "Edit Business Information" }).isVisible()) await card.getByRole("button", { name: "Edit Business Information" }).click();
+    };
+    await edit();
+    await card.getByLabel("Business Name").fill("Lagos Main Pharmacy");
+    await expectNoSeriousA11yViolationsInBothModes(page, "business info, editing");
+    cloud.test.clearRequests();
+    await card.getByRole("button", { name: "Save Changes" }).click();
+    await toast(page, "Store profile updated");
+    await expectStored(page, "SELECT name, store_slug FROM stores", [{ name: "Lagos Main Pharmacy", store_slug: "lagos-main" }]);
+    expect(cloud.test.requests({ path: "/stores/check-slug" })).toEqual([]);
+
+    const saveSlug = async (slug: string) => {
+      await edit();
+      const field = card.getByLabel("Store URL Slug", { exact: true });
+      if (!(await field.isVisible())) await card.getByRole("button", { name: "Change Store URL Slug" }).click();
+      await field.fill(slug);
+      await card.getByRole("button", { name: "Save Changes" }).click();
+    };
+    // Every connection refused, as with the cloud out of reach (the browser retries a dropped GET itself).
+    cloud.test.addFault({ kind: "refuse", path: "/stores/check-slug" });
+    await saveSlug("Lagos Main Two");
+    await toast(page, "Failed to verify store URL. Please check your internet connection.");
+    cloud.test.clearFaults();
+    cloud.test.clearRequests();
+    await saveSlug("taken-shop");
+    await toast(page, "That Store URL Slug is already taken. Please choose another.");
+    await expectStored(page, "SELECT store_slug FROM stores", [{ store_slug: "lagos-main" }]);
+
+    await saveSlug("Lagos Main Two");
+    await toast(page, "Store profile updated");
+    await expectStored(page, "SELECT store_slug FROM stores", [{ store_slug: "lagos-main-two" }]);
+    expect(cloud.test.requests({ path: "/stores/check-slug" }).map((entry) => Object.fromEntries(new URLSearchParams(entry.query)))).toEqual([
+      { slug: "taken-shop", ignore_id: DEVICE_STORE_ID },
+      { slug: "Lagos Main Two", ignore_id: DEVICE_STORE_ID },
+    ]);
+    await done(page);
+  });
+
+  it("takes a logo up to 1 MB at once and only ever draws it as an image", async () => {
+    const page = await openAs(MANAGER, "/settings/business-info");
+    const card = page.getByRole("region", { name: "Business Information" });
+    await card.getByRole("button", { name: "Edit Business Information" }).click();
+    const png = (size: number) => ({ name: "logo.png", mimeType: "image/png", buffer: Buffer.concat([Buffer.from("89504e470d0a1a0a", "hex"), Buffer.alloc(size - 8)]) });
+    await card.getByLabel("Upload Logo").setInputFiles(png(1_048_577));
+    await toast(page, "Logo file too large. Max 1MB.");
+    await card.getByLabel("Upload Logo").setInputFiles(png(1_048_576));
+    await toast(page, "Logo updated successfully");
+    await expect.poll(async () => String((await storedRows<{ logo: string }>(page, "SELECT substr(logo_url, 1, 22) AS logo FROM stores"))[0].logo)).toBe("data:image/png;base64,");
+
+    const svg = '<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10" onload="top.logoRan = 1"><script>top.logoRan = 1</script><rect width="10" height="10"/></svg>';
+    await card.getByLabel("Change Logo").setInputFiles({ name: "logo.svg", mimeType: "image/svg+xml", buffer: Buffer.from(svg) });
+    await expect.poll(() => page.locator("[data-slot=logo-preview]").getAttribute("src")).toMatch(/^data:image\/svg\+xml;base64,/);
+    await page.waitForFunction(() => (document.querySelector("[data-slot=logo-preview]") as HTMLImageElement | null)?.complete);
+    expect(await page.evaluate(() => ({ ran: "logoRan" in window, inlined: document.querySelectorAll("main svg script, object, embed, iframe").length }))).toEqual({ ran: false, inlined: 0 });
+    await expectNoSeriousA11yViolationsInBothModes(page, "business info with a logo");
+
+    await card.getByRole("button", { name: "Remove logo" }).click();
+    await toast(page, "Logo removed");
+    await expectStored(page, "SELECT logo_url FROM stores", [{ logo_url: "" }]);
+    await done(page);
+  });
+
+  it("saves a register switch the moment it is flipped, audited and queued", async () => {
+    const page = await openAs(MANAGER, "/settings/register-configs");
+    const sellBeyond = page.getByRole("switch", { name: "Allow sales beyond recorded stock" });
+    await expectNoSeriousA11yViolationsInBothModes(page, "register configs");
+    const queued = async () =>
+      (await storedRows<{ payload: string }>(page, "SELECT payload FROM _sync_queue WHERE table_name = 'stores' AND operation = 'UPDATE'")).map((row) => JSON.parse(row.payload));
+    const audited = () => storedRows(page, "SELECT action, record_id FROM audit_logs WHERE table_name = 'stores'");
+
+    await sellBeyond.click();
+    await expectStored(page, "SELECT allow_sale_without_stock AS on_ FROM stores", [{ on_: 1 }]);
+    expect(await queued()).toEqual([expect.objectContaining({ allow_sale_without_stock: 1 })]);
+    expect((await audited()).length).toBeGreaterThan(0);
+    await sellBeyond.click();
+    await expectStored(page, "SELECT allow_sale_without_stock AS on_ FROM stores", [{ on_: 0 }]);
+    await page.getByRole("switch", { name: "Display Item Stock Levels" }).click();
+    await expectStored(page, "SELECT display_stock_levels AS on_ FROM stores", [{ on_: 0 }]);
+    // The queue keeps one pending change per row, carrying its latest values.
+    expect(await queued()).toEqual([expect.objectContaining({ allow_sale_without_stock: 0, display_stock_levels: 0 })]);
+    expect(await page.locator("[data-sonner-toast]").count()).toBe(0);
+    await done(page);
+  });
+
+  it("keeps alert preferences: expiry days left empty save 90", async () => {
+    const page = await openAs(MANAGER, "/settings/alerts");
+    const card = page.getByRole("region", { name: "Stock Batch Alerts" });
+    await card.getByRole("button", { name: "Edit Stock Batch Alerts" }).click();
+    await card.getByRole("switch", { name: "Expiry Warning" }).click();
+    await card.getByLabel("Days before expiry to warn").fill("");
+    await card.getByRole("button", { name: "Save Alert Preferences" }).click();
+    await toast(page, "Alert preferences updated");
+    await expectStored(page, "SELECT low_stock_warning, expiry_warning, expiry_warning_days FROM stores", [{ low_stock_warning: 1, expiry_warning: 0, expiry_warning_days: 90 }]);
+    expect(await card.locator("dl").innerText()).toMatch(/Low Stock Warning\s+Enabled\s+Expiry Warning\s+Disabled\s+Days before expiry to warn\s+90/);
     await done(page);
   });
 });

@@ -30,6 +30,7 @@ describe("settings form start values", () => {
       uppercaseDisplayEnabled: true,
       autoSyncEnabled: true,
       autoSyncInterval: "0",
+      enabledPaymentMethods: ["cash", "card", "transfer", "credit", "mixed"],
     });
   });
 

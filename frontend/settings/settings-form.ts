@@ -3,6 +3,7 @@
  * the active store's row. The whole form is built again whenever that row changes.
  */
 import type { StoreProfile } from "@/identity";
+import { parseEnabledPaymentMethods } from "@/pos/payment-methods";
 
 export interface SettingsForm {
   localName: string;
@@ -29,6 +30,7 @@ export interface SettingsForm {
   uppercaseDisplayEnabled: boolean;
   autoSyncEnabled: boolean;
   autoSyncInterval: string;
+  enabledPaymentMethods: string[];
 }
 
 /** A setter per form value: `setLocalName`, `setExpiryAlert`, ... */
@@ -70,5 +72,6 @@ export function settingsFormFromProfile(profile: StoreProfile | null | undefined
     uppercaseDisplayEnabled: unlessZero(p.uppercase_display_enabled),
     autoSyncEnabled: unlessZero(p.auto_sync_enabled),
     autoSyncInterval: isEmpty(p.auto_sync_interval) || Number(p.auto_sync_interval) === 0 ? "0" : String(p.auto_sync_interval),
+    enabledPaymentMethods: parseEnabledPaymentMethods(typeof p.enabled_payment_methods === "string" ? p.enabled_payment_methods : null),
   };
 }

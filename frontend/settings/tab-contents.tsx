@@ -12,7 +12,10 @@ import { PaymentMethodsTab } from "@/pos/payment-methods-tab";
 import { ReceiptSettingsTab } from "@/pos/receipt-settings-tab";
 import { PersonalInfoCard, SessionsCard } from "@/sync/account";
 import type { SettingsTabKey } from "./settings-tabs";
+import { AlertsTab } from "./tabs/alerts-tab";
+import { BusinessInfoTab } from "./tabs/business-info-tab";
 import { GeneralTab } from "./tabs/general-tab";
+import { RegisterConfigsTab } from "./tabs/register-configs-tab";
 import type { SettingsValue } from "./use-settings";
 
 export type SettingsTabContent = ComponentType<SettingsValue>;
@@ -25,9 +28,12 @@ export const TAB_CONTENTS: Partial<Record<SettingsTabKey, SettingsTabContent>> =
   appearance: GeneralTab,
   "personal-info": PersonalInfoCard,
   security: SessionsCard,
+  "business-info": BusinessInfoTab,
   branches: dynamic(() => import("./tabs/branches-tab").then((module) => module.BranchesTab), { loading: Loading }),
+  "register-configs": RegisterConfigsTab,
   "product-units": UnitSettingsSection,
   categories: CategorySettingsSection,
   "payment-methods": PaymentMethodsTab,
   "receipt-settings": ReceiptSettingsTab,
+  notifications: AlertsTab,
 };

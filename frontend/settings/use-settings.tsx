@@ -12,9 +12,10 @@ import { useResolvedMediaQuery } from "@/foundation/ui/use-media-query";
 import { hasPermission, useAuth, useStore, type SessionUser, type StoreProfile } from "@/identity";
 import { useTheme, type ThemeMode } from "@/shell/theme-mode";
 import { settingsFormFromProfile, type SettingsForm, type SettingsFormSetters } from "./settings-form";
+import { useStoreSettingsActions, type StoreSettingsActions } from "./store-settings-actions";
 import { canAccessTab, openingTab, settingsPathOf, type SettingsTabKey, type TabAccessContext } from "./settings-tabs";
 
-export interface SettingsValue extends SettingsForm, SettingsFormSetters {
+export interface SettingsValue extends SettingsForm, SettingsFormSetters, StoreSettingsActions {
   storeProfile: StoreProfile | null;
   storeType: string;
   user: SessionUser | null;
@@ -158,10 +159,12 @@ export function SettingsProvider({ routeKey, children }: { routeKey: string | nu
   const navigation = useTabNavigation(routeKey, access, auth.isCloudLinked, openCloudLink);
   const pin = usePinChange(auth.changePin);
   const form = useSettingsForm(store.storeProfile);
+  const actions = useStoreSettingsActions(form, store);
 
   const value = useMemo<SettingsValue>(
     () => ({
       ...form,
+      ...actions,
       storeProfile: store.storeProfile,
       storeType: store.storeType,
       user: auth.user,
@@ -181,7 +184,7 @@ export function SettingsProvider({ routeKey, children }: { routeKey: string | nu
       syncAfterLink,
       setSyncAfterLink,
     }),
-    [form, store.storeProfile, store.storeType, store.theme, store.setTheme, auth.user, auth.isAdmin, auth.isCloudLinked, theme, setTheme, navigation, access, isDesktop, pin, isCloudLinkOpen, syncAfterLink],
+    [form, actions, store.storeProfile, store.storeType, store.theme, store.setTheme, auth.user, auth.isAdmin, auth.isCloudLinked, theme, setTheme, navigation, access, isDesktop, pin, isCloudLinkOpen, syncAfterLink],
   );
   return <SettingsContext.Provider value={value}>{children}</SettingsContext.Provider>;
 }

@@ -258,7 +258,7 @@ export class ApiClient {
     return this.request("/stores");
   }
 
-  checkStoreSlug(slug: string, ignoreId?: string): Promise<{ available?: boolean }> {
+  checkStoreSlug(slug: string, ignoreId?: string): Promise<{ available?: boolean; slug?: string }> {
     return this.request(withQuery("/stores/check-slug", { slug, ignore_id: ignoreId }));
   }
 

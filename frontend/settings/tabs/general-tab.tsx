@@ -9,6 +9,7 @@ import { useSidebarPeekPreference } from "@/shell/sidebar-preferences";
 import type { ThemeMode } from "@/shell/theme-mode";
 import { SettingSwitch, SettingsCard } from "../settings-card";
 import type { SettingsValue } from "../use-settings";
+import { RegionalSettingsCard } from "./regional-card";
 
 const MODES: { mode: ThemeMode; label: string; Icon: typeof SunIcon }[] = [
   { mode: "light", label: "Light", Icon: SunIcon },
@@ -19,7 +20,8 @@ const MODES: { mode: ThemeMode; label: string; Icon: typeof SunIcon }[] = [
 const choiceClass = (chosen: boolean) =>
   cn("flex items-center gap-2 rounded-lg border p-3 text-left text-sm font-medium transition-colors hover:bg-accent", chosen && "border-primary ring-2 ring-primary");
 
-export function GeneralTab({ theme, setTheme, activeTheme, setAppTheme }: SettingsValue) {
+export function GeneralTab(settings: SettingsValue) {
+  const { theme, setTheme, activeTheme, setAppTheme, tabAccess } = settings;
   const { peekEnabled, setPeekEnabled } = useSidebarPeekPreference();
   return (
     <div className="flex flex-col gap-6">
@@ -66,6 +68,7 @@ export function GeneralTab({ theme, setTheme, activeTheme, setAppTheme }: Settin
           onCheckedChange={setPeekEnabled}
         />
       </SettingsCard>
+      {tabAccess.holds("manage_store_settings") && <RegionalSettingsCard {...settings} />}
     </div>
   );
 }
