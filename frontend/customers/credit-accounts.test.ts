@@ -143,6 +143,8 @@ describe.each(ENGINES)("credit accounts on the %s engine", (engine) => {
     // description, sale, balance before, refund, amount paid after, balance after
     ["a credit sale's refund cancels what it owes", { method: "credit", total: 200, paid: 0 }, 200, 50, 50, 150],
     ["a mixed sale's refund counts only its credit share", { method: "mixed", total: 500, paid: 300, splits: [{ method: "cash", amount: 300 }, { method: "credit", amount: 200 }] }, 200, 250, 400, 100],
+    // The commit put only 200 of the 400 credit split on the account (the rest of the total was paid).
+    ["a mixed sale's over-allocated credit split counts as the commit capped it", { method: "mixed", total: 500, paid: 300, splits: [{ method: "cash", amount: 300 }, { method: "credit", amount: 400 }] }, 500, 500, 500, 300],
     ["a paid credit sale's refund lowers the rest of the balance", { method: "credit", total: 200, paid: 200 }, 80, 100, 200, 0],
     ["a cash sale's refund leaves the account alone", { method: "cash", total: 200, paid: 200 }, 80, 100, 200, 80],
   ])("returns: %s", async (_, spec, before, refund, paidAfter, balanceAfter) => {

@@ -7,7 +7,7 @@ import { generateId, query, sqlFor, transaction, type Tx } from "@/data/db";
 import { activeStoreFilter } from "@/data/services/scope";
 import { insert, update } from "@/data/writes";
 import { formatCurrency } from "@/foundation/format/currency";
-import { roundMoney } from "@/foundation/money";
+import { calculateCreditSplitPortion, roundMoney, type PaymentSplit } from "@/foundation/money";
 import { hasPermission, useSessionStore } from "@/identity";
 
 export interface CustomerBalanceRow {
@@ -150,20 +150,28 @@ type RefundedSale = {
   payment_details: string | null;
 };
 
-/** The share of a sale that went on the customer's account: all of a credit sale, the credit splits' part of a mixed one. */
+/**
+ * The share of a sale that went on the customer's account: all of a credit sale; of a mixed one, its
+ * credit splits as the commit put them on the account (at most the total less the other splits)
+ * over the total. The details may be the split list itself or an object holding `splits`.
+ */
 function creditShare(sale: RefundedSale): number {
   if (sale.payment_method === "credit") return 1;
   if (sale.payment_method !== "mixed") return 0;
   const total = Number(sale.total_amount) || 0;
   if (total <= 0) return 0;
-  let credit = 0;
+  let splits: unknown;
   try {
-    const details = JSON.parse(sale.payment_details ?? "{}") as { splits?: { method?: string; amount?: number }[] };
-    for (const split of details.splits ?? []) if (split.method === "credit") credit += Math.max(0, Number(split.amount) || 0);
+    const details: unknown = JSON.parse(sale.payment_details ?? "{}");
+    splits = Array.isArray(details) ? details : (details as { splits?: unknown } | null)?.splits;
   } catch {
     return 0;
   }
-  return credit / total;
+  if (!Array.isArray(splits)) return 0;
+  const parts = splits
+    .filter((split): split is { method?: unknown; amount?: unknown } => typeof split === "object" && split !== null)
+    .map((split) => ({ method: split.method as PaymentSplit["method"], amount: Number(split.amount) || 0 }));
+  return calculateCreditSplitPortion(parts, total) / total;
 }
 
 /**

@@ -8,7 +8,7 @@ import { generateId, generateShortId, transaction, type Tx } from "@/data/db";
 import { insert, update } from "@/data/writes";
 import { recordSaleItemStock } from "@/stock";
 import {
-  calculateMaxAllowedCreditSplit,
+  calculateCreditSplitPortion,
   calculateMixedAmountPaid,
   calculateMixedChangeDue,
   calculateSalePaymentStatus,
@@ -115,9 +115,7 @@ function saleNotes(input: SaleCommitInput): string {
 function creditPortion(input: SaleCommitInput): number {
   if (input.method === "credit") return input.total;
   if (input.method !== "mixed") return 0;
-  let credit = 0;
-  for (const split of input.splits) if (split.method === "credit") credit += Math.max(0, split.amount ?? 0);
-  return Math.min(roundMoney(credit), calculateMaxAllowedCreditSplit(input.splits, input.total));
+  return calculateCreditSplitPortion(input.splits, input.total);
 }
 
 async function raiseCustomerBalance(customerId: string, amount: number, correlationId: string, tx: Tx): Promise<void> {

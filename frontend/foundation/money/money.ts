@@ -128,6 +128,11 @@ export function calculateMaxAllowedCreditSplit(splits: ReadonlyArray<SplitLike>,
   return roundMoney(Math.max(0, total - calculateMixedAmountPaid(splits)));
 }
 
+/** What of a mixed payment goes on the customer's account: the credit splits, at most the allowed credit. */
+export function calculateCreditSplitPortion(splits: ReadonlyArray<SplitLike>, total: number): number {
+  return Math.min(sumSplits(splits, isCredit), calculateMaxAllowedCreditSplit(splits, total));
+}
+
 /** True when the credit splits exceed the allowed credit by more than a cent. */
 export function isCreditSplitOverAllocated(splits: ReadonlyArray<SplitLike>, total: number): boolean {
   return sumSplits(splits, isCredit) > calculateMaxAllowedCreditSplit(splits, total) + 0.01;
