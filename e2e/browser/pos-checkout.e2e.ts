@@ -28,6 +28,18 @@ function seed(db: Database.Database) {
   db.prepare(
     "INSERT INTO loyalty_redemption_options (id, label, points_cost, discount_value, is_active, sort_order, store_id) VALUES ('r-1', 'Small treat', 200, 50, 1, 1, ?)",
   ).run(DEVICE_STORE_ID);
+  // Yesterday's sale of 4 paracetamol at 250 (subtotal 1000, discount 100, VAT 67.5), from LOT-1.
+  db.prepare(
+    `INSERT INTO sales (id, transaction_number, subtotal, discount_total, discount_amount, tax_amount, total_amount, amount_paid, payment_method,
+       payment_status, payment_details, transaction_date, created_at, store_id, _deleted)
+     VALUES ('s-ret', 'TXN-RETURNS0001', 1000, 100, 100, 67.5, 967.5, 967.5, 'cash', 'completed', '{"splits":[]}', ?, ?, ?, 0)`,
+  ).run("2026-11-30T12:00:00.000Z", "2026-11-30T12:00:00.000Z", DEVICE_STORE_ID);
+  db.prepare(
+    "INSERT INTO sale_items (id, sale_id, product_id, stock_batch_id, quantity, unit_price, list_price, cost_price, total_price, store_id, created_at, _deleted) VALUES ('si-ret', 's-ret', 'p-para', 'b-para', 4, 250, 250, 60, 1000, ?, ?, 0)",
+  ).run(DEVICE_STORE_ID, "2026-11-30T12:00:00.000Z");
+  db.prepare(
+    "INSERT INTO sale_item_batches (id, sale_item_id, stock_batch_id, quantity, store_id, created_at, _deleted) VALUES ('sib-ret', 'si-ret', 'b-para', 4, ?, ?, 0)",
+  ).run(DEVICE_STORE_ID, "2026-11-30T12:00:00.000Z");
   const held = db.prepare(
     "INSERT INTO held_transactions (id, customer_name, items_json, total_amount, discount, discount_type, is_reseller_sale, store_id, created_at, _deleted) VALUES (?, ?, ?, ?, 0, 'fixed', 0, ?, ?, 0)",
   );
@@ -128,7 +140,7 @@ describe("the checkout screen", () => {
     await expect.poll(() => payment.getByLabel("Amount Paid (Cash)").inputValue()).toBe("440");
     await payment.getByRole("button", { name: "Process Payment" }).click();
     await page.getByText("Transaction completed successfully!").waitFor();
-    await expect.poll(() => rows(page, "SELECT total_amount, payment_method, payment_status, customer_id IS NOT NULL AS has_customer FROM sales")).toEqual([
+    await expect.poll(() => rows(page, "SELECT total_amount, payment_method, payment_status, customer_id IS NOT NULL AS has_customer FROM sales WHERE id <> 's-ret'")).toEqual([
       { total_amount: 440, payment_method: "cash", payment_status: "completed", has_customer: 1 },
     ]);
     await expect.poll(() => rows(page, "SELECT id, quantity FROM stock_batches ORDER BY id")).toEqual([
@@ -203,5 +215,42 @@ describe("the checkout screen", () => {
     const page = await openTill(CASHIER, "/pos", 1);
     await cartColumn(page).getByRole("button", { name: /^Charge/ }).waitFor();
     expect(await cartColumn(page).getByRole("button", { name: "+ Add discount" }).count()).toBe(0);
+  });
+
+  it("returns two of four units through the dialog opened from the address, restocking their batch", async () => {
+    const page = await openTill(MANAGER, "/pos?tab=history&return_sale=s-ret");
+    const dialog = page.getByRole("dialog", { name: "Process Return & Refund" });
+    await dialog.getByText("Select the items to return for Receipt #S-RET").waitFor();
+    await expect.poll(() => page.evaluate(() => location.search)).toBe("?tab=history");
+    await dialog.getByRole("button", { name: "Confirm Return & Refund" }).click();
+    await page.getByText("Please select at least one item or service to return").waitFor();
+
+    await dialog.getByRole("checkbox", { name: "Return PARACETAMOL" }).click();
+    await dialog.getByRole("button", { name: "Decrease return quantity" }).click();
+    await dialog.getByRole("button", { name: "Decrease return quantity" }).click();
+    await dialog.getByRole("button", { name: "Increase discard quantity" }).click();
+    await dialog.getByText("1 restock • 1 discard (loss)").waitFor();
+    await expect.poll(() => dialog.locator("[data-slot=return-refund]").textContent()).toBe("Total Refund: ₦483.75");
+    await dialog.getByLabel("Reason for Return").fill("wrong strength");
+    await expectAccessible(page, "return dialog with a line chosen");
+
+    await dialog.getByRole("button", { name: "Confirm Return & Refund" }).click();
+    const confirm = page.getByRole("dialog", { name: "Confirm Return & Refund" });
+    await confirm.getByText("1 restocked • 1 discarded as loss (Damaged / Broken)").waitFor();
+    await confirm.getByText("Note: 1 damaged/compromised item(s) will be written off as inventory loss and will not re-enter saleable stock.").waitFor();
+    await confirm.getByRole("button", { name: "Yes, Process Return" }).click();
+    await page.getByText("Return processed. Refund amount: ₦483.75").waitFor();
+    await page.getByText("Stock Batch updated after return").waitFor();
+    await dialog.waitFor({ state: "detached" });
+    await expect.poll(() => rows(page, "SELECT payment_status FROM sales WHERE id = 's-ret'")).toEqual([{ payment_status: "partially_refunded" }]);
+    expect(await rows(page, "SELECT total_refunded, reason FROM returns")).toEqual([{ total_refunded: 483.75, reason: "wrong strength" }]);
+    expect(await rows(page, "SELECT quantity FROM stock_batches WHERE id = 'b-para'")).toEqual([{ quantity: 21 }]);
+  });
+
+  it("opens no return for a cashier without the right to refund, and drops the parameter", async () => {
+    const page = await openTill(CASHIER, "/pos?return_sale=s-ret");
+    await page.getByText("You don't have permission to process returns").waitFor();
+    await expect.poll(() => page.evaluate(() => location.search)).toBe("");
+    expect(await page.getByRole("dialog").count()).toBe(0);
   });
 });

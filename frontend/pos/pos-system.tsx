@@ -13,6 +13,8 @@ import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { toast } from "sonner";
 import { CameraScannerDialog } from "@/catalog/camera-scanner/camera-scanner-dialog";
 import { calculateExpiringPoints, useAllCustomers } from "@/customers";
+import { logCrash } from "@/foundation/crash-log";
+import { useGuardSession } from "@/foundation/frame/guard-session";
 import { useFormatCurrency } from "@/foundation/format/use-format-currency";
 import { queryKeys } from "@/foundation/query/query-keys";
 import {
@@ -41,6 +43,10 @@ import { PosHeader, PosSearchField, useSearchPulse } from "./pos-header";
 import { resolvePosTab } from "./pos-tabs";
 import { removeSearchParams, searchWith } from "./pos-url";
 import { ProductBrowser } from "./product-browser";
+import { RecentSalesTab } from "./recent-sales-tab";
+import { ReturnRefundDialog } from "./return-refund-dialog";
+import { getSaleById } from "./sale-reads";
+import { RETURN_PERMISSION_MESSAGE, type ReturnSale } from "./sale-return";
 import { ServicesPanel } from "./services-panel";
 import { SpotSourcingDialog } from "./spot-sourcing-dialog";
 import { handleSpotSourceConfirm, type SpotSourcingSubject } from "./spot-sourcing";
@@ -77,6 +83,9 @@ export function POSSystem() {
   const canApplyDiscounts = useHasPermission("apply_discounts");
   const canHoldSales = useHasPermission("hold_sales");
   const canDispense = useHasPermission("dispense_prescriptions");
+  const canRefund = useHasPermission("void_refund_sales");
+  // True once the user and their permission group are known.
+  const { isAuthenticated: permissionsKnown } = useGuardSession();
 
   const tab = resolvePosTab(params.get("tab"), canViewHistory);
   const changeTab = (next: string) => router.replace(`/pos${searchWith(window.location.search, "tab", next)}`, { scroll: false });
@@ -211,6 +220,34 @@ export function POSSystem() {
     },
   });
 
+  const [returnSale, setReturnSale] = useState<ReturnSale | null>(null);
+  const [returnOpen, setReturnOpen] = useState(false);
+  const openReturn = useCallback((sale: ReturnSale) => {
+    setReturnSale(sale);
+    setReturnOpen(true);
+  }, []);
+
+  // `?return_sale=<id>` opens the return dialog for that sale, for users who may refund.
+  const returnParam = params.get("return_sale");
+  useEffect(() => {
+    if (!returnParam || !permissionsKnown) return;
+    removeSearchParams("return_sale");
+    if (!canRefund) {
+      toast.error(RETURN_PERMISSION_MESSAGE);
+      return;
+    }
+    void getSaleById(returnParam)
+      .then((sale) => {
+        if (sale) openReturn(sale);
+        else toast.error("Could not find that sale.");
+      })
+      .catch((error) => {
+        console.error("Failed to load sale for return:", error);
+        void logCrash(error, false, { area: "pos-return-link" });
+        toast.error("Could not find that sale.");
+      });
+  }, [returnParam, permissionsKnown, canRefund, openReturn]);
+
   // `?action=scan` opens the camera once.
   const scanAction = params.get("action") === "scan";
   useEffect(() => {
@@ -335,7 +372,7 @@ export function POSSystem() {
           </TabsContent>
           {canViewHistory && (
             <TabsContent value="history" className="min-h-0 flex-1 overflow-y-auto p-3 pb-24 sm:p-4 lg:pb-4">
-              <div data-slot="pos-history" />
+              <RecentSalesTab onReturn={openReturn} onRecallReturn={openReturn} />
             </TabsContent>
           )}
         </Tabs>
@@ -395,6 +432,7 @@ export function POSSystem() {
         cartLineCount={cart.cart.length}
         onRecall={held.handleRecallTransaction}
       />
+      <ReturnRefundDialog open={returnOpen} onOpenChange={setReturnOpen} sale={returnSale} />
       <ConfirmDialog
         open={confirmClear}
         onOpenChange={setConfirmClear}
