@@ -104,9 +104,9 @@ export async function getOrCreateTargetBatchForProduct(
   return { id, product_id: productId, batch_number: batch.batch_number, quantity: 0, cost_price: batch.cost_price };
 }
 
-/** On-hand units of the product: its live active batches, expired ones included. */
-export async function getProductStockQuantity(productId: string): Promise<number> {
-  const [row] = await query<{ total: unknown }>(
+/** On-hand units of the product: its live active batches, expired ones included; read in `tx` when given. */
+export async function getProductStockQuantity(productId: string, tx?: Tx): Promise<number> {
+  const [row] = await sqlFor(tx).query<{ total: unknown }>(
     "SELECT COALESCE(SUM(quantity), 0) AS total FROM stock_batches WHERE product_id = ? AND _deleted = 0 AND is_active = 1",
     [productId],
   );
@@ -132,6 +132,8 @@ export function getAvailableStockBatches(): Promise<AvailableStockBatch[]> {
 }
 
 export type ProductDetailBatch = StockBatch & {
+  manufacture_date?: string | null;
+  location?: string | null;
   supplier_name?: string | null;
 };
 

@@ -31,3 +31,6 @@ export function connectStockLedger(): void {
     resolveBatchQuantity(batchId, movementChange(movement.quantity, movement.added), tx),
   );
 }
+export { applyStockDelta, type StockDelta } from "./stock-delta";
+export * from "./stock-audits";
+export * from "./batch-cost";

@@ -22,15 +22,18 @@ export interface CatalogListProps {
   onSort: (key: CatalogSortKey) => void;
   onOpen?: (row: CatalogRow) => void;
   /** What a row shows in its cells in place of the plain figures (the inline editors). */
-  renderCell?: (row: CatalogRow, column: "category" | "sellingPrice" | "stock" | "reorder", plain: ReactNode) => ReactNode;
-  onContextMenu?: (row: CatalogRow, event: React.MouseEvent) => void;
+  renderCell?: (row: CatalogRow, column: EditableColumn, plain: ReactNode) => ReactNode;
+  /** Wraps each row (in a context menu, say); the wrapper keeps the row element as its only child. */
+  wrapRow?: (row: CatalogRow, element: ReactNode) => ReactNode;
 }
+
+export type EditableColumn = "category" | "sellingPrice" | "stock" | "reorder";
 
 /** The short code below a name: the barcode, else the first 8 characters of the id. */
 export const productCode = (row: CatalogRow) => row.barcode || row.id.slice(0, 8);
 
 /** The catalog's rows in a virtual list of 72 px rows; a table from 768 px, two-sided rows below. */
-export function CatalogList({ rows, loading, owed, sortKey, sortDirection, onSort, onOpen, renderCell, onContextMenu }: CatalogListProps) {
+export function CatalogList({ rows, loading, owed, sortKey, sortDirection, onSort, onOpen, renderCell, wrapRow }: CatalogListProps) {
   const { storeType } = useStore();
   const display = useDisplayName();
   const formatCurrency = useFormatCurrency();
@@ -43,6 +46,7 @@ export function CatalogList({ rows, loading, owed, sortKey, sortDirection, onSor
   const items = virtualizer.getVirtualItems();
   const pharmacy = storeType === "pharmacy";
   const cell = renderCell ?? ((_row, _column, plain) => plain);
+  const wrap = wrapRow ?? ((_row, element) => element);
 
   const stockText = (row: CatalogRow) => (showQuantities ? quantityInUnit(row.stockQuantity, row.baseUnit) : describeStock(row.stockQuantity, row.reorderLevel));
   const owedText = (row: CatalogRow) => {
@@ -79,8 +83,7 @@ export function CatalogList({ rows, loading, owed, sortKey, sortDirection, onSor
     "data-slot": "catalog-row",
     ref: virtualizer.measureElement,
     onClick: () => onOpen?.(row),
-    onContextMenu: onContextMenu ? (event: React.MouseEvent) => onContextMenu(row, event) : undefined,
-    className: "cursor-pointer",
+    className: "group cursor-pointer",
     style: { height: CATALOG_ROW_HEIGHT },
   });
 
@@ -116,7 +119,8 @@ export function CatalogList({ rows, loading, owed, sortKey, sortDirection, onSor
             )}
             {items.map((item) => {
               const row = rows[item.index];
-              return (
+              return wrap(
+                row,
                 <TableRow key={row.id} {...rowProps(row, item.index)}>
                   <TableCell className="max-w-72">{nameBlock(row)}</TableCell>
                   <TableCell className="capitalize">{cell(row, "category", row.category)}</TableCell>
@@ -136,7 +140,7 @@ export function CatalogList({ rows, loading, owed, sortKey, sortDirection, onSor
                     {owedText(row)}
                   </TableCell>
                   <TableCell className="text-right tabular-nums">{cell(row, "reorder", row.reorderLevel)}</TableCell>
-                </TableRow>
+                </TableRow>,
               );
             })}
             {after > 0 && (
@@ -150,11 +154,12 @@ export function CatalogList({ rows, loading, owed, sortKey, sortDirection, onSor
         <ul style={{ height: virtualizer.getTotalSize(), position: "relative" }}>
           {items.map((item) => {
             const row = rows[item.index];
-            return (
+            return wrap(
+              row,
               <li
                 key={row.id}
                 {...rowProps(row, item.index)}
-                className="absolute inset-x-0 flex cursor-pointer items-center justify-between gap-3 border-b px-3"
+                className="group absolute inset-x-0 flex cursor-pointer items-center justify-between gap-3 border-b px-3"
                 style={{ height: CATALOG_ROW_HEIGHT, transform: `translateY(${item.start}px)` }}
               >
                 <div className="flex min-w-0 flex-col">
@@ -166,7 +171,7 @@ export function CatalogList({ rows, loading, owed, sortKey, sortDirection, onSor
                   <span className={cn("text-xs", lowClass(row))}>{stockText(row)}</span>
                   {owedText(row)}
                 </div>
-              </li>
+              </li>,
             );
           })}
         </ul>

@@ -2,18 +2,34 @@
 
 import { PackageSearchIcon, SearchXIcon, SettingsIcon } from "lucide-react";
 import Link from "next/link";
-import { useEffect, useMemo, useState } from "react";
+import { useEffect, useMemo, useState, type ReactNode } from "react";
 import { toast } from "sonner";
 import type { RecordValues } from "@/data/writes";
 import { useGuardSession } from "@/foundation/frame/guard-session";
 import { genericFuzzySearch } from "@/foundation/search";
-import { Alert, AlertDescription, Button, EmptyState, FilterPill, formatFilterLabel, SearchInput, useDebouncedValue, useMediaQuery, useSortableData } from "@/foundation/ui";
-import { useHasPermission, useStore } from "@/identity";
+import {
+  Alert,
+  AlertDescription,
+  Button,
+  ContextMenu,
+  ContextMenuContent,
+  ContextMenuItem,
+  ContextMenuTrigger,
+  EmptyState,
+  FilterPill,
+  formatFilterLabel,
+  SearchInput,
+  useDebouncedValue,
+  useMediaQuery,
+  useSortableData,
+} from "@/foundation/ui";
+import { useAuth, useDisplayName, useHasPermission, useStore } from "@/identity";
 import { useOutstandingBackorders } from "@/stock";
+import { useSubmitStockAuditMutation } from "@/stock/use-stock-audit";
 import { AddProductDialog } from "../product-form/add-product-dialog";
 import { saveProductForm } from "../product-writes";
-import { useCategoryList, useProductsWithDetails } from "../use-catalog-queries";
-import { CatalogList } from "./catalog-list";
+import { useCategoryList, useProductsWithDetails, useQuickEditProductMutation } from "../use-catalog-queries";
+import { CatalogList, type EditableColumn } from "./catalog-list";
 import {
   CATALOG_SORT_ACCESSORS,
   fallbackCategoryNames,
@@ -24,14 +40,36 @@ import {
   type CatalogRow,
   type InventoryFilter,
 } from "./catalog-rows";
+import { DeleteProductDialog } from "./delete-product-dialog";
+import { InlineCellEditor } from "./inline-cell-editor";
+import { ProductDetailPanel } from "./product-detail-panel";
 import { dropAddressParams, useAddressParams } from "./use-address-params";
 
 const SEARCH_DELAY_MS = 200;
 const SEARCH_FIELDS: (keyof CatalogRow)[] = ["name", "genericName", "nafdacNumber", "barcode", "id"];
+export const QUICK_EDIT_REASON = "Quick edit from catalog";
+
+const COLUMN_WORDS: Record<EditableColumn, string> = { category: "category", sellingPrice: "selling price", reorder: "reorder level", stock: "stock" };
+
+/** The typed value of an inline edit, or null when it is not one to save (empty, unreadable, negative). */
+function typedNumber(text: string, whole: boolean): number | null {
+  if (text.trim() === "") return null;
+  const value = Number(text);
+  if (!Number.isFinite(value) || value < 0) return null;
+  return whole ? Math.trunc(value) : value;
+}
 
 /** The catalog tab: the store's products with search, filters, the list and the product form. */
 export function CatalogTab() {
   const { storeType, t } = useStore();
+  const { user } = useAuth();
+  const display = useDisplayName();
+  const canEditPrice = useHasPermission("edit_product_price");
+  const canAdjust = useHasPermission("adjust_stock_counts");
+  const canDelete = useHasPermission("delete_products");
+  const canPrintLabels = useHasPermission("print_product_labels");
+  const quickEdit = useQuickEditProductMutation();
+  const submitAudit = useSubmitStockAuditMutation();
   const { isAuthenticated: permissionsKnown } = useGuardSession();
   const canManage = useHasPermission("manage_products");
   const isAdmin = useHasPermission("manage_staff");
@@ -51,19 +89,31 @@ export function CatalogTab() {
   const [filter, setFilter] = useState<InventoryFilter>("all");
   const [form, setForm] = useState<{ open: boolean; product: CatalogRow | null }>({ open: false, product: null });
   const [saving, setSaving] = useState(false);
+  const [detail, setDetail] = useState<{ open: boolean; id: string | null }>({ open: false, id: null });
+  const [editing, setEditing] = useState<{ id: string; column: EditableColumn } | null>(null);
+  const [deleting, setDeleting] = useState<CatalogRow | null>(null);
+  const detailRow = detail.id ? (rows.find((row) => row.id === detail.id) ?? null) : null;
 
   // `status=` sets the filter; `action=add` opens the form for users who may add products. Both are
   // taken off the address, the latter only once the permissions are known.
   const statusParam = params.get("status");
   const actionParam = params.get("action");
+  const productParam = params.get("productId");
   useEffect(() => {
     if (isInventoryFilter(statusParam)) setFilter(statusParam);
   }, [statusParam]);
   useEffect(() => {
     if (actionParam !== "add" || !permissionsKnown) return;
     dropAddressParams("action");
-    if (canManage) setForm((current) => ({ open: true, product: current.product }));
+    // The form edits the product whose detail is open, if any.
+    if (canManage) setForm({ open: true, product: detail.open ? detailRow : null });
+    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [actionParam, permissionsKnown, canManage]);
+  useEffect(() => {
+    if (!productParam || !catalog.data) return;
+    dropAddressParams("productId");
+    setDetail({ open: true, id: productParam });
+  }, [productParam, catalog.data]);
 
   const categoryNames = categories.length > 0 ? categories.map((entry) => entry.name) : fallbackCategoryNames(storeType);
   const searched = useMemo(() => genericFuzzySearch(settledSearch, rows, SEARCH_FIELDS), [settledSearch, rows]);
@@ -96,6 +146,75 @@ export function CatalogTab() {
       setSaving(false);
     }
   };
+
+  const saveInline = async (row: CatalogRow, column: EditableColumn, text: string) => {
+    try {
+      if (column === "category") {
+        const name = text.trim();
+        if (name === "" || name.toLowerCase() === row.category.toLowerCase()) return;
+        await quickEdit.mutateAsync({ id: row.id, category: name });
+      } else if (column === "sellingPrice") {
+        const price = typedNumber(text, false);
+        if (price === null || price === row.sellingPrice) return;
+        await quickEdit.mutateAsync({ id: row.id, sellingPrice: price });
+      } else if (column === "reorder") {
+        const level = typedNumber(text, true);
+        if (level === null || level === row.reorderLevel) return;
+        await quickEdit.mutateAsync({ id: row.id, reorderLevel: level });
+      } else {
+        const counted = typedNumber(text, true);
+        if (counted === null || counted === row.stockQuantity) return;
+        await submitAudit.mutateAsync({
+          submissions: [{ productId: row.id, systemQty: row.stockQuantity, countedQty: counted, reason: QUICK_EDIT_REASON }],
+          performer: user?.id,
+        });
+      }
+      await catalog.refetch();
+    } catch (error) {
+      console.error("Saving an inline edit failed", error);
+      toast.error(`Failed to update ${COLUMN_WORDS[column]}. Please try again.`);
+    }
+  };
+
+  const renderCell = (row: CatalogRow, column: EditableColumn, plain: ReactNode) => {
+    const allowed = canManage && (column === "sellingPrice" ? canEditPrice : column === "stock" ? canAdjust : true);
+    if (!allowed) return plain;
+    const initial = column === "category" ? (row.category === "Uncategorized" ? "" : row.category) : String(column === "sellingPrice" ? row.sellingPrice : column === "reorder" ? row.reorderLevel : row.stockQuantity);
+    return (
+      <InlineCellEditor
+        label={`Edit ${COLUMN_WORDS[column]} of ${display(row.name)}`}
+        editing={editing?.id === row.id && editing.column === column}
+        onEditingChange={(on) => setEditing(on ? { id: row.id, column } : null)}
+        initial={initial}
+        saveOnLeave={column !== "stock"}
+        options={column === "category" ? categoryNames : undefined}
+        inputMode={column === "sellingPrice" ? "decimal" : column === "category" ? undefined : "numeric"}
+        onSave={(text) => void saveInline(row, column, text)}
+      >
+        {plain}
+      </InlineCellEditor>
+    );
+  };
+
+  const openDetail = (row: CatalogRow) => setDetail({ open: true, id: row.id });
+  const rowMenu = (row: CatalogRow, element: ReactNode) => (
+    <ContextMenu key={row.id}>
+      <ContextMenuTrigger asChild>{element}</ContextMenuTrigger>
+      <ContextMenuContent>
+        <ContextMenuItem onSelect={() => openDetail(row)}>View details</ContextMenuItem>
+        {!canPrintLabels && (
+          <ContextMenuItem disabled className="flex-col items-start">
+            Print barcode label
+            <span className="text-xs">Needs the “Print Product Labels” permission</span>
+          </ContextMenuItem>
+        )}
+        <ContextMenuItem disabled={!canDelete} onSelect={() => setDeleting(row)} className="flex-col items-start">
+          Delete product
+          {!canDelete && <span className="text-xs">Needs the “Delete Products” permission</span>}
+        </ContextMenuItem>
+      </ContextMenuContent>
+    </ContextMenu>
+  );
 
   const filterOptions = INVENTORY_FILTERS.map((value) => ({
     value,
@@ -131,7 +250,19 @@ export function CatalogTab() {
         />
       );
   } else {
-    body = <CatalogList rows={sortedRows} loading={catalog.isPending} owed={owed} sortKey={sortKey} sortDirection={sortDirection} onSort={requestSort} />;
+    body = (
+      <CatalogList
+        rows={sortedRows}
+        loading={catalog.isPending}
+        owed={owed}
+        sortKey={sortKey}
+        sortDirection={sortDirection}
+        onSort={requestSort}
+        onOpen={openDetail}
+        renderCell={renderCell}
+        wrapRow={rowMenu}
+      />
+    );
   }
 
   return (
@@ -162,6 +293,21 @@ export function CatalogTab() {
         onAddProduct={save}
         editingProduct={form.product}
         isSubmitting={saving}
+      />
+      <ProductDetailPanel
+        product={detailRow}
+        open={detail.open}
+        onOpenChange={(open) => setDetail((current) => ({ ...current, open }))}
+        onEdit={(row) => setForm({ open: true, product: row })}
+        onDelete={setDeleting}
+      />
+      <DeleteProductDialog
+        product={deleting}
+        onClose={() => setDeleting(null)}
+        onDeleted={(row) => {
+          if (detail.id === row.id) setDetail({ open: false, id: null });
+          void catalog.refetch();
+        }}
       />
     </div>
   );

@@ -8,6 +8,7 @@ import { PageSkeleton } from "@/foundation/frame/page-skeleton";
 import { useHasPermission } from "@/identity";
 import { ServicesTab } from "../services-tab";
 import { CatalogTab } from "./catalog-tab";
+import { OverviewTab } from "./overview-tab";
 
 export type InventoryTab = "overview" | "catalog" | "services" | "ledger" | "adjustments" | "audits" | "batches";
 
@@ -45,6 +46,8 @@ function TabBody({ tab }: { tab: InventoryTab }): ReactNode {
       );
     case "services":
       return <ServicesTab />;
+    case "overview":
+      return <OverviewTab />;
     default:
       return <PageSkeleton layout="tabbed-table" />;
   }
