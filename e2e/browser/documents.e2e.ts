@@ -9,16 +9,9 @@ import type { Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { expectNoSeriousA11yViolationsInBothModes } from "../lib/a11y";
 import { useServedBrowser } from "../lib/served-browser";
-import { bundleTestPage } from "../lib/test-page";
+import { bundleRecordsPage, nextPrintedDocument, openRecordsPage } from "./documents-page/records-session";
 
-const served = useServedBrowser(() =>
-  bundleTestPage({
-    name: "documents",
-    entry: path.join(import.meta.dirname, "documents-page", "documents-page.tsx"),
-    styles: path.join(import.meta.dirname, "documents-page", "documents-page.css"),
-    withSqlEngine: true,
-  }),
-);
+const served = useServedBrowser(bundleRecordsPage);
 
 const SALE_ID = "9f1c2a7e-5b6d-4c3a-9e8f-0123456789ab";
 const MM_IN_POINTS = 72 / 25.4;
@@ -26,32 +19,18 @@ const scratch = mkdtempSync(path.join(tmpdir(), "kelvora-documents-"));
 
 let page: Page;
 beforeAll(async () => {
-  page = await (await served.browser.newContext({ timezoneId: "Africa/Lagos" })).newPage();
-  await page.goto(`${served.url}/`);
-  await page.getByLabel("PIN").waitFor();
-  await page.evaluate(async (saleId) => {
-    const { execute, hashPin } = window.documentsPage;
-    await execute(
-      "INSERT INTO stores (id, name, address, show_address_on_receipt, tax_number, vat_percentage) VALUES ('store-1', 'Corner Pharmacy', '12 Allen Avenue, Ikeja', 1, 'TIN-0042', 7.5)",
-    );
-    await execute("INSERT INTO users (id, first_name, last_name, username, pin, role, store_id, is_active) VALUES ('u-1', 'Bola', 'Ade', 'bola', ?, 'store_owner', 'store-1', 1)", [
-      await hashPin("1357"),
-    ]);
-    await execute("INSERT INTO products (id, name, selling_price, store_id) VALUES ('p-zinc', 'zinc tablets', 450, 'store-1')");
-    await execute(
+  page = await openRecordsPage(served, [
+    ["INSERT INTO products (id, name, selling_price, store_id) VALUES ('p-zinc', 'zinc tablets', 450, 'store-1')"],
+    [
       `INSERT INTO sales (id, transaction_number, user_id, subtotal, tax_amount, total_amount, amount_paid, change_given, payment_method, transaction_date, created_at, store_id)
        VALUES (?, 'TXN-0001', 'u-1', 900, 67.5, 967.5, 1000, 32.5, 'cash', '2026-06-15T10:05:00.000Z', '2026-06-15T10:05:00.000Z', 'store-1')`,
-      [saleId],
-    );
-    await execute(
+      [SALE_ID],
+    ],
+    [
       "INSERT INTO sale_items (id, sale_id, product_id, quantity, unit_price, total_price, created_at) VALUES ('l-1', ?, 'p-zinc', 2, 450, 900, '2026-06-15T10:05:00.000Z')",
-      [saleId],
-    );
-  }, SALE_ID);
-  await page.getByLabel("Username").fill("bola");
-  await page.getByLabel("PIN").fill("1357");
-  await page.getByRole("button", { name: "Sign in" }).click();
-  await page.getByTestId("signed-in").waitFor();
+      [SALE_ID],
+    ],
+  ]);
 });
 afterAll(async () => {
   await page?.context().close();
@@ -62,24 +41,6 @@ async function choosePaper(size: "thermal" | "a4") {
     localStorage.setItem("receipt_paper_size", value);
     window.dispatchEvent(new StorageEvent("storage", { key: "receipt_paper_size" }));
   }, size);
-}
-
-/** Waits for the next print frame to hold a laid-out document and answers that document's markup. */
-function nextPrintedDocument(): Promise<string> {
-  return page.evaluate(
-    () =>
-      new Promise<string>((resolve) => {
-        const look = () => {
-          const frame = document.querySelector<HTMLIFrameElement>("iframe[title=Print]");
-          const doc = frame?.contentDocument;
-          const receipt = doc?.querySelector("[data-slot=receipt]");
-          const code = receipt?.querySelector("[data-slot=receipt-barcode]");
-          if (doc && receipt && (!code || code.childElementCount > 0)) resolve(doc.documentElement.outerHTML);
-          else requestAnimationFrame(look);
-        };
-        look();
-      }),
-  );
 }
 
 interface Printed {
@@ -120,7 +81,7 @@ async function readBack(html: string, name: string): Promise<Printed> {
 }
 
 async function reprint(documentType: "receipt" | "tax"): Promise<string> {
-  const printed = nextPrintedDocument();
+  const printed = nextPrintedDocument(page);
   await page.evaluate(([saleId, type]) => window.documentsPage.reprint!(saleId, type as "receipt" | "tax"), [SALE_ID, documentType]);
   return printed;
 }
@@ -160,7 +121,7 @@ describe("printed documents", () => {
     const dialog = page.getByRole("dialog", { name: "Proforma Invoice" });
     await dialog.getByText("Quote no:").waitFor();
     await expectNoSeriousA11yViolationsInBothModes(page, "quote preview");
-    const printed = nextPrintedDocument();
+    const printed = nextPrintedDocument(page);
     await dialog.getByRole("button", { name: "Print Quote" }).click();
     const quote = await readBack(await printed, "quote");
     const text = squeeze(quote.text);

@@ -1,7 +1,8 @@
-// A page that prints the till's documents, bundled only for the browser tests: the frame's
-// services (database, session, store) and a PIN sign-in, then the reprint of a stored sale (read
-// and laid out as the sale details do it) and the quote preview of a one-line cart. The test seeds
-// the database through `window.documentsPage` and starts a reprint with `window.documentsPage.reprint`.
+// A page of the till's sale records, bundled only for the browser tests until the checkout screen
+// hosts them: the frame's services (database, session, store) and a PIN sign-in, then the reprint
+// of a stored sale (read and laid out as the sale details do it), the quote preview of a one-line
+// cart, and the Recent Sales tab. The test seeds the database through `window.documentsPage` and
+// starts a reprint with `window.documentsPage.reprint`.
 import { useEffect, useState } from "react";
 import { createRoot } from "react-dom/client";
 import { execute, query } from "../../../frontend/data/db";
@@ -14,6 +15,7 @@ import { buildNewCartItem } from "../../../frontend/pos/cart-lines";
 import { QuotePreviewDialog } from "../../../frontend/pos/receipt-dialogs";
 import { buildReceiptTransaction, saleToReceiptTransaction } from "../../../frontend/pos/receipt-transaction";
 import type { ReceiptDocumentType } from "../../../frontend/pos/receipt-view";
+import { RecentSalesTab } from "../../../frontend/pos/recent-sales-tab";
 import { getSaleById, getTransactionDetails } from "../../../frontend/pos/sale-reads";
 import { usePrintReceipt } from "../../../frontend/pos/use-print-receipt";
 import { PinSignIn } from "../../lib/pin-sign-in";
@@ -53,6 +55,7 @@ function Documents() {
         buildQuote={() => buildReceiptTransaction(cart, 900, 0, 0, 900, { first_name: "Ada", last_name: "Obi", phone: "0803" }, "Bola")}
       />
       {portal}
+      <RecentSalesTab />
     </main>
   );
 }
