@@ -124,6 +124,10 @@ describe("the payment dialog in the browser", () => {
     await expect.poll(() => dialogOf(page).getByLabel("Split 1 amount").inputValue()).toBe("1200");
     await dialogOf(page).getByLabel("Split 1 amount").fill("400");
     await dialogOf(page).getByRole("button", { name: "+ Transfer" }).click();
+    // Typed key by key, a decimal amount survives its point.
+    await dialogOf(page).getByLabel("Split 2 amount").fill("");
+    await dialogOf(page).getByLabel("Split 2 amount").pressSequentially("299.5");
+    await dialogOf(page).getByText("₦500.5 Short").waitFor();
     await dialogOf(page).getByLabel("Split 2 amount").fill("300");
     await dialogOf(page).getByText("₦500 Short").waitFor();
     await dialogOf(page).getByRole("button", { name: "+ Credit" }).click();

@@ -34,6 +34,11 @@ export interface ProductBrowserProps {
   searchText: string;
   cart: readonly CartLine[];
   onAddToCart(product: CartProduct): void;
+  /**
+   * Opens the page's own request dialog for "Request Product" (with the search text as the name);
+   * without it the browser opens a dialog of its own.
+   */
+  onRequestProduct?(): void;
 }
 
 /** The distinct non-empty category names, in locale order. */
@@ -77,7 +82,7 @@ function Strip({ children }: { children: ReactNode }) {
   return <div className="flex gap-2 overflow-x-auto pb-1 [&>*]:w-40 [&>*]:shrink-0">{children}</div>;
 }
 
-export function ProductBrowser({ products, isLoading, isError, onRetry, searchText, cart, onAddToCart }: ProductBrowserProps) {
+export function ProductBrowser({ products, isLoading, isError, onRetry, searchText, cart, onAddToCart, onRequestProduct }: ProductBrowserProps) {
   const { t, storeProfile } = useStore();
   const settings = useTillSettings();
   const { describeStock } = useStockVisibility();
@@ -147,7 +152,7 @@ export function ProductBrowser({ products, isLoading, isError, onRetry, searchTe
         icon={SearchXIcon}
         title={`No ${word} found`}
         description={`Try a different search term or add ${word} to stock batch.`}
-        action={{ label: "Request Product", onClick: () => setRequestOpen(true) }}
+        action={{ label: "Request Product", onClick: onRequestProduct ?? (() => setRequestOpen(true)) }}
       />
     );
   } else if (searching) {
@@ -204,7 +209,7 @@ export function ProductBrowser({ products, isLoading, isError, onRetry, searchTe
         </Alert>
       )}
       {body}
-      <RequestItemDialog open={requestOpen} onOpenChange={setRequestOpen} initialProductName={searchText.trim()} />
+      {!onRequestProduct && <RequestItemDialog open={requestOpen} onOpenChange={setRequestOpen} initialProductName={searchText.trim()} />}
     </div>
   );
 }

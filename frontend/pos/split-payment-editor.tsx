@@ -1,6 +1,7 @@
 "use client";
 
 import { Trash2Icon } from "lucide-react";
+import { useState } from "react";
 import { toast } from "sonner";
 import { calculateMixedAmountPaid, calculateMixedChangeDue, roundMoney, type PaymentMethod, type PaymentSplit } from "@/foundation/money";
 import { Button, Input, Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "@/foundation/ui";
@@ -35,6 +36,30 @@ export function withSplitMethod(split: PaymentSplit, method: PaymentMethod, defa
   const { accountId: _dropped, ...rest } = split;
   const accountId = isAccountMethod(method) ? defaultAccountFor(method) : undefined;
   return accountId ? { ...rest, method, accountId } : { ...rest, method };
+}
+
+/**
+ * A split's amount as the cashier types it: the text is kept while it still reads as the amount,
+ * so "12." or an emptied field can be typed on; an amount set from outside replaces it.
+ */
+function SplitAmountInput({ label, amount, disabled, onChange }: { label: string; amount: number; disabled?: boolean; onChange(amount: number): void }) {
+  const [text, setText] = useState(String(amount));
+  if (splitAmountFromText(text) !== amount) setText(String(amount));
+  return (
+    <Input
+      type="text"
+      inputMode="decimal"
+      autoComplete="off"
+      aria-label={label}
+      value={text}
+      disabled={disabled}
+      onFocus={(event) => event.currentTarget.select()}
+      onChange={(event) => {
+        setText(event.target.value);
+        onChange(splitAmountFromText(event.target.value));
+      }}
+    />
+  );
 }
 
 export function SplitPaymentEditor({
@@ -83,15 +108,11 @@ export function SplitPaymentEditor({
                 ))}
               </SelectContent>
             </Select>
-            <Input
-              type="number"
-              inputMode="decimal"
-              min={0}
-              step="any"
-              aria-label={`Split ${index + 1} amount`}
-              value={String(split.amount)}
+            <SplitAmountInput
+              label={`Split ${index + 1} amount`}
+              amount={split.amount}
               disabled={disabled}
-              onChange={(event) => replace(index, { ...split, amount: splitAmountFromText(event.target.value) })}
+              onChange={(amount) => replace(index, { ...split, amount })}
             />
             <Button
               type="button"
