@@ -2,8 +2,8 @@
 // device, through the sign-in page's setup tab, to the workspace.
 import Database from "better-sqlite3";
 import type { Page } from "playwright-core";
-import { afterAll, beforeAll, describe, expect, it, vi } from "vitest";
-import { startDevCloud, type DevCloud } from "../../devcloud/server";
+import { describe, expect, it, vi } from "vitest";
+import { useDevCloud } from "../../devcloud/testing";
 import { expectNoSeriousA11yViolationsInBothModes } from "../lib/a11y";
 import { readKeyval, writeKeyval } from "../lib/keyval-store";
 import { useServedBrowser } from "../lib/served-browser";
@@ -13,17 +13,11 @@ const PASSWORD = "correct horse battery";
 
 describe("first-run setup", () => {
   const served = useServedBrowser();
-  let cloud: DevCloud;
-  beforeAll(async () => {
-    cloud = await startDevCloud();
-  });
-  afterAll(async () => {
-    await cloud?.close();
-  });
+  const standIn = useDevCloud();
 
   async function openEmptyDevice(path: string): Promise<Page> {
     const context = await served.browser.newContext({ timezoneId: "Africa/Lagos" });
-    await context.addInitScript((apiUrl) => localStorage.setItem("kelvo_api_url", apiUrl), cloud.apiUrl);
+    await context.addInitScript((apiUrl) => localStorage.setItem("kelvo_api_url", apiUrl), standIn.cloud.apiUrl);
     const page = await context.newPage();
     await page.goto(`${served.url}${path}`);
     return page;
@@ -78,7 +72,7 @@ describe("first-run setup", () => {
     await page.getByLabel("Confirm Password").fill("something else");
     await page.getByRole("button", { name: "Complete Setup" }).click();
     await page.getByText("Passwords do not match").waitFor();
-    expect(cloud.test.requests({ path: "/register" })).toEqual([]);
+    expect(standIn.cloud.test.requests({ path: "/register" })).toEqual([]);
     await page.mouse.move(0, 0);
     await expectNoSeriousA11yViolationsInBothModes(page, "new business form");
 
@@ -87,10 +81,10 @@ describe("first-run setup", () => {
     await page.locator("[data-sonner-toast]", { hasText: "Ngozi Pharmacy created and linked to your cloud account!" }).waitFor();
     await page.waitForURL(/\/dashboard\/?$/);
 
-    const [registered] = cloud.test.requests({ path: "/register" });
+    const [registered] = standIn.cloud.test.requests({ path: "/register" });
     expect(registered.body).toMatchObject({ email: "ngozi@shop.test", username: "ngozi", pin: "4321", store_type: "supermarket", store_name: "Ngozi Pharmacy" });
     const token = await page.evaluate(() => localStorage.getItem("auth_token"));
-    const [cloudStore] = (await (await fetch(`${cloud.apiUrl}/stores`, { headers: { Authorization: `Bearer ${token}` } })).json()) as { id: string }[];
+    const [cloudStore] = (await (await fetch(`${standIn.cloud.apiUrl}/stores`, { headers: { Authorization: `Bearer ${token}` } })).json()) as { id: string }[];
     const rows = await savedDatabase(
       page,
       (db) => ({
@@ -112,14 +106,14 @@ describe("first-run setup", () => {
   });
 
   it("signs in with the given password when the cloud already knows the e-mail", async () => {
-    cloud.test.seedAccount({ email: "known@shop.test", password: PASSWORD, first_name: "Kemi", store_name: "Kemi Stores" });
+    standIn.cloud.test.seedAccount({ email: "known@shop.test", password: PASSWORD, first_name: "Kemi", store_name: "Kemi Stores" });
     const page = await openEmptyDevice("/login?tab=setup&step=register");
     await fillNewBusiness(page, { store: "Kemi Again", email: "known@shop.test", username: "kemi" });
     await page.getByRole("button", { name: "Complete Setup" }).click();
     await page.locator("[data-sonner-toast]", { hasText: "Kemi Again created and linked to your cloud account!" }).waitFor();
     await page.waitForURL(/\/dashboard\/?$/);
-    expect(cloud.test.requests({ path: "/register" }).at(-1)?.status).toBe(422);
-    expect(cloud.test.requests({ path: "/login" }).at(-1)?.status).toBe(200);
+    expect(standIn.cloud.test.requests({ path: "/register" }).at(-1)?.status).toBe(422);
+    expect(standIn.cloud.test.requests({ path: "/login" }).at(-1)?.status).toBe(200);
     // The account's own store, not a second one.
     const stores = await savedDatabase(page, (db) => db.prepare("SELECT name FROM stores").pluck().all(), (value) => expect(value).toHaveLength(1));
     expect(stores).toEqual(["Kemi Stores"]);
@@ -156,8 +150,8 @@ describe("first-run setup", () => {
   });
 
   it("restores an account with two stores: the store on the device syncs at once, another asks before wiping", async () => {
-    const owner = cloud.test.seedAccount({ email: "chain@shop.test", password: PASSWORD, first_name: "Bola", last_name: "Ade", store_name: "Lagos Main" });
-    cloud.test.seedStore(owner.accountId, { name: "Abuja Branch" });
+    const owner = standIn.cloud.test.seedAccount({ email: "chain@shop.test", password: PASSWORD, first_name: "Bola", last_name: "Ade", store_name: "Lagos Main" });
+    standIn.cloud.test.seedStore(owner.accountId, { name: "Abuja Branch" });
     const local = deviceImage({ users: [{ ...deviceUser("manager"), store_id: owner.store.id }], seed: (db) => db.prepare("UPDATE stores SET id = ?").run(owner.store.id) });
     const page = await openEmptyDevice("/404.html");
     await writeKeyval(page, "kelvora_db", local);
@@ -201,8 +195,8 @@ describe("first-run setup", () => {
   });
 
   it("wipes the device for another store, and makes a local administrator when its cloud holds no staff", async () => {
-    const owner = cloud.test.seedAccount({ email: "wipe@shop.test", password: PASSWORD, first_name: "Bola", store_name: "Ikeja" });
-    const branch = cloud.test.seedStore(owner.accountId, { name: "Kano Branch" });
+    const owner = standIn.cloud.test.seedAccount({ email: "wipe@shop.test", password: PASSWORD, first_name: "Bola", store_name: "Ikeja" });
+    const branch = standIn.cloud.test.seedStore(owner.accountId, { name: "Kano Branch" });
     const local = deviceImage({ users: [{ ...deviceUser("manager"), store_id: owner.store.id }], seed: (db) => db.prepare("UPDATE stores SET id = ?, name = 'Ikeja'").run(owner.store.id) });
     const page = await openEmptyDevice("/404.html");
     await writeKeyval(page, "kelvora_db", local);
@@ -233,7 +227,7 @@ describe("first-run setup", () => {
     const users = await savedDatabase(page, (db) => db.prepare("SELECT username, store_id FROM users").all(), (value) => expect(value).toHaveLength(1));
     expect(users).toEqual([{ username: "musa", store_id: branch.id }]);
     // The background sync takes the new administrator to the cloud.
-    await vi.waitFor(() => expect(cloud.test.syncRecords(branch.id, "users").map((record) => record.data.username)).toEqual(["musa"]), { timeout: 15_000 });
+    await vi.waitFor(() => expect(standIn.cloud.test.syncRecords(branch.id, "users").map((record) => record.data.username)).toEqual(["musa"]), { timeout: 15_000 });
     await page.context().close();
   });
 

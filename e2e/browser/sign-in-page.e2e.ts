@@ -1,7 +1,7 @@
 import Database from "better-sqlite3";
 import type { Page } from "playwright-core";
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { startDevCloud, type DevCloud } from "../../devcloud/server";
+import { describe, expect, it } from "vitest";
+import { useDevCloud } from "../../devcloud/testing";
 import { SCHEMA_SQL } from "../../frontend/data/schema";
 import { expectNoSeriousA11yViolationsInBothModes } from "../lib/a11y";
 import { writeKeyval } from "../lib/keyval-store";
@@ -24,18 +24,12 @@ function deviceImage(adaActive: boolean, storeId = "store-1"): number[] {
 
 describe("sign-in page", () => {
   const served = useServedBrowser();
-  let cloud: DevCloud;
-  beforeAll(async () => {
-    cloud = await startDevCloud();
-  });
-  afterAll(async () => {
-    await cloud?.close();
-  });
+  const standIn = useDevCloud();
 
   async function openLogin({ image, recent = false }: { image?: number[]; recent?: boolean }): Promise<Page> {
     const page = await (await served.browser.newContext()).newPage();
     await page.goto(`${served.url}/404.html`);
-    await page.evaluate((apiUrl) => localStorage.setItem("kelvo_api_url", apiUrl), cloud.apiUrl);
+    await page.evaluate((apiUrl) => localStorage.setItem("kelvo_api_url", apiUrl), standIn.cloud.apiUrl);
     if (image) await writeKeyval(page, "kelvora_db", image);
     if (recent) await page.evaluate((tile) => localStorage.setItem("kelvo_recent_users", tile), JSON.stringify([ADA]));
     await page.goto(`${served.url}/login`);
@@ -93,10 +87,10 @@ describe("sign-in page", () => {
   });
 
   it("takes an access code for an e-mail no account here has, and opens the inspection with a minted one", async () => {
-    const { store } = cloud.test.seedAccount({ email: "owner@main.test", password: "correct horse", first_name: "Ada", store_name: "Main" });
+    const { store } = standIn.cloud.test.seedAccount({ email: "owner@main.test", password: "correct horse", first_name: "Ada", store_name: "Main" });
     const page = await openLogin({ image: deviceImage(true, store.id) });
     const identifier = page.getByLabel("Username or Email");
-    const { code, email } = cloud.test.mintTillCode(store.id);
+    const { code, email } = standIn.cloud.test.mintTillCode(store.id);
     await identifier.fill(email);
     const secret = page.getByLabel("PIN or Access code");
     await secret.waitFor();

@@ -5,8 +5,8 @@ import { toast } from "sonner";
 import { Button } from "@/foundation/ui/button";
 import { Input } from "@/foundation/ui/input";
 import { Label } from "@/foundation/ui/label";
-import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "@/foundation/ui/select";
 import { PIN_LENGTH, PinBoxes } from "../lock-screen/pin-boxes";
+import { ChoiceField } from "./choice-field";
 import type { LocalAdministrator } from "./local-admin";
 import { STORE_TYPES, type NewBusinessDetails } from "./new-business";
 import type { LocalStore } from "./setup-sync";
@@ -106,21 +106,16 @@ export function RegisterStep({ busy, linked, localStores, onRegister, onRegister
         <>
           <StepHeading title="Cloud Setup" description="Account linked! Now create your local master login." />
           {localStores.length > 0 && (
-            <Field id={`${id}-shop`} label="Assign to Shop">
-              <Select value={shop} onValueChange={setShop}>
-                <SelectTrigger id={`${id}-shop`} className="w-full">
-                  <SelectValue />
-                </SelectTrigger>
-                <SelectContent>
-                  <SelectItem value={NEW_SHOP}>+ Create New Shop Profile</SelectItem>
-                  {localStores.map((store) => (
-                    <SelectItem key={store.id} value={store.id}>
-                      {`Use Existing: ${store.name ?? ""}`}
-                    </SelectItem>
-                  ))}
-                </SelectContent>
-              </Select>
-            </Field>
+            <ChoiceField
+              id={`${id}-shop`}
+              label="Assign to Shop"
+              value={shop}
+              onChange={setShop}
+              options={[
+                { value: NEW_SHOP, label: "+ Create New Shop Profile" },
+                ...localStores.map((store) => ({ value: store.id, label: `Use Existing: ${store.name ?? ""}` })),
+              ]}
+            />
           )}
           {existingShop ? (
             <Field id={`${id}-storeName`} label="Shop Name (Selected)">
@@ -134,20 +129,7 @@ export function RegisterStep({ busy, linked, localStores, onRegister, onRegister
         <>
           <StepHeading title="Create Your Business" description="Requires internet. Creates your Kelvora cloud account and store" />
           {text("storeName", "Store Name", { placeholder: "New Store", autoComplete: "organization" })}
-          <Field id={`${id}-storeType`} label="Store Type">
-            <Select value={form.storeType} onValueChange={set("storeType")}>
-              <SelectTrigger id={`${id}-storeType`} className="w-full">
-                <SelectValue />
-              </SelectTrigger>
-              <SelectContent>
-                {STORE_TYPES.map((type) => (
-                  <SelectItem key={type.value} value={type.value}>
-                    {type.label}
-                  </SelectItem>
-                ))}
-              </SelectContent>
-            </Select>
-          </Field>
+          <ChoiceField id={`${id}-storeType`} label="Store Type" value={form.storeType} onChange={set("storeType")} options={STORE_TYPES} />
           {text("email", "Email Address", {
             type: "email",
             autoComplete: "email",

@@ -3,9 +3,8 @@
 import Link from "next/link";
 import { useId } from "react";
 import { Button } from "@/foundation/ui/button";
-import { Label } from "@/foundation/ui/label";
-import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "@/foundation/ui/select";
 import type { CloudStore } from "@/sync";
+import { ChoiceField } from "./choice-field";
 import { setupStepHref } from "./setup-steps";
 import { StepHeading } from "./step-heading";
 
@@ -23,21 +22,14 @@ export function SelectStoreStep({ busy, stores, chosenStoreId, onChoose, onIniti
   return (
     <div className="flex flex-col gap-4">
       <StepHeading title="Select Store" description="Choose which store layout/data to initialize on this device" />
-      <div className="flex flex-col gap-1.5">
-        <Label htmlFor={`${id}-store`}>Available Locations</Label>
-        <Select value={chosenStoreId} onValueChange={onChoose}>
-          <SelectTrigger id={`${id}-store`} className="w-full">
-            <SelectValue placeholder="Choose a store..." />
-          </SelectTrigger>
-          <SelectContent>
-            {stores.map((store) => (
-              <SelectItem key={String(store.id)} value={String(store.id)}>
-                {String(store.name ?? store.id)}
-              </SelectItem>
-            ))}
-          </SelectContent>
-        </Select>
-      </div>
+      <ChoiceField
+        id={`${id}-store`}
+        label="Available Locations"
+        placeholder="Choose a store..."
+        value={chosenStoreId}
+        onChange={onChoose}
+        options={stores.map((store) => ({ value: String(store.id), label: String(store.name ?? store.id) }))}
+      />
       <Button size="lg" disabled={busy || !chosenStoreId} onClick={() => void onInitialize()}>
         Initialize Selected Store
       </Button>
