@@ -140,6 +140,11 @@ describe("the checkout screen", () => {
     await expect.poll(() => payment.getByLabel("Amount Paid (Cash)").inputValue()).toBe("440");
     await payment.getByRole("button", { name: "Process Payment" }).click();
     await page.getByText("Transaction completed successfully!").waitFor();
+    const receipt = page.getByRole("dialog", { name: "Sale Completed" });
+    await receipt.locator("[data-slot=receipt]").getByText("Receipt no:").waitFor();
+    expect(await receipt.locator("[data-slot=receipt]").textContent()).toContain("Total:₦440");
+    await receipt.locator("[data-slot=dialog-footer]").getByRole("button", { name: "Close" }).click();
+    await receipt.waitFor({ state: "detached" });
     await expect.poll(() => rows(page, "SELECT total_amount, payment_method, payment_status, customer_id IS NOT NULL AS has_customer FROM sales WHERE id <> 's-ret'")).toEqual([
       { total_amount: 440, payment_method: "cash", payment_status: "completed", has_customer: 1 },
     ]);

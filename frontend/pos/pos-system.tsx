@@ -7,7 +7,7 @@
  * dialogs, and joins the cart, the sale commit, held sales and returns.
  */
 import { useQuery } from "@tanstack/react-query";
-import { ChevronUp } from "lucide-react";
+import { ChevronUp, FileText } from "lucide-react";
 import { useRouter, useSearchParams } from "next/navigation";
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { toast } from "sonner";
@@ -18,6 +18,7 @@ import { useGuardSession } from "@/foundation/frame/guard-session";
 import { useFormatCurrency } from "@/foundation/format/use-format-currency";
 import { queryKeys } from "@/foundation/query/query-keys";
 import {
+  Button,
   Drawer,
   DrawerContent,
   DrawerDescription,
@@ -30,7 +31,7 @@ import {
   TabsTrigger,
   useMediaQuery,
 } from "@/foundation/ui";
-import { useHasPermission, useStore } from "@/identity";
+import { useAuth, useHasPermission, useStore } from "@/identity";
 import { RequestItemDialog } from "@/procurement/request-item-dialog";
 import { CartPanel } from "./cart-panel";
 import { usePOSCartStore } from "./cart-store";
@@ -43,6 +44,8 @@ import { PosHeader, PosSearchField, useSearchPulse } from "./pos-header";
 import { resolvePosTab } from "./pos-tabs";
 import { removeSearchParams, searchWith } from "./pos-url";
 import { ProductBrowser } from "./product-browser";
+import { QuotePreviewDialog, SaleCompletedDialog } from "./receipt-dialogs";
+import { buildReceiptTransaction, receiptCashierName } from "./receipt-transaction";
 import { RecentSalesTab } from "./recent-sales-tab";
 import { ReturnRefundDialog } from "./return-refund-dialog";
 import { getSaleById } from "./sale-reads";
@@ -161,6 +164,8 @@ export function POSSystem() {
   const [requestOpen, setRequestOpen] = useState(false);
   const [confirmClear, setConfirmClear] = useState(false);
   const [spotSubject, setSpotSubject] = useState<SpotSourcingSubject | null>(null);
+  const [quoteOpen, setQuoteOpen] = useState(false);
+  const { user } = useAuth();
 
   const held = useHeldSaleActions({
     cart,
@@ -312,6 +317,12 @@ export function POSSystem() {
       onRequest={() => setRequestOpen(true)}
       onClear={() => setConfirmClear(true)}
       onCharge={charge}
+      extraActions={
+        <Button type="button" variant="outline" size="sm" title="Preview Quote" onClick={() => setQuoteOpen(true)}>
+          <FileText aria-hidden="true" />
+          Preview
+        </Button>
+      }
       onOpenSpotSourcing={(line: CartLine) =>
         setSpotSubject({ line, product: products.find((product) => product.id === (line.product_id ?? line.id)) ?? null })
       }
@@ -433,6 +444,14 @@ export function POSSystem() {
         onRecall={held.handleRecallTransaction}
       />
       <ReturnRefundDialog open={returnOpen} onOpenChange={setReturnOpen} sale={returnSale} />
+      <SaleCompletedDialog open={checkout.receiptDialogOpen} onOpenChange={checkout.setReceiptDialogOpen} transaction={checkout.completedTransaction} />
+      <QuotePreviewDialog
+        open={quoteOpen}
+        onClose={() => setQuoteOpen(false)}
+        buildQuote={() =>
+          buildReceiptTransaction(cart.cart, cart.subtotal, cart.tax, cart.calculatedDiscount, cart.total, selectedCustomer, receiptCashierName(user))
+        }
+      />
       <ConfirmDialog
         open={confirmClear}
         onOpenChange={setConfirmClear}

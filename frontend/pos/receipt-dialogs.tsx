@@ -29,12 +29,14 @@ function DocumentPreview({ children }: { children: ReactNode }) {
 }
 
 export interface SaleCompletedDialogProps {
-  /** The document of the sale just saved; the dialog is open while there is one. */
+  open: boolean;
+  onOpenChange(open: boolean): void;
+  /** The document of the sale just saved. */
   transaction: ReceiptTransaction | null;
-  onClose(): void;
 }
 
-export function SaleCompletedDialog({ transaction, onClose }: SaleCompletedDialogProps) {
+export function SaleCompletedDialog({ open, onOpenChange, transaction }: SaleCompletedDialogProps) {
+  const onClose = () => onOpenChange(false);
   const ids = useId();
   const { print, portal, paperSize } = usePrintReceipt();
   // Kept while the checkout page keeps this dialog, so the next sale opens on the same choice.
@@ -43,7 +45,7 @@ export function SaleCompletedDialog({ transaction, onClose }: SaleCompletedDialo
 
   return (
     <>
-      <Dialog open={transaction !== null} onOpenChange={(open) => (open ? undefined : onClose())}>
+      <Dialog open={open && transaction !== null} onOpenChange={onOpenChange}>
         <DialogContent className="sm:max-w-lg">
           <DialogHeader>
             <DialogTitle>Sale Completed</DialogTitle>
