@@ -57,10 +57,16 @@ describe("the till's product browser in the browser", () => {
     const dialog = page.getByRole("dialog", { name: "Log Missing Product" });
     await expect.poll(() => dialog.getByLabel("Product Name *").inputValue()).toBe("zzzz");
 
-    const grocery = await openTill(served, { products: PRODUCTS, storeColumns: { store_type: "grocery" } });
+    // A grocery that hides stock levels: its own word, and no stock chips.
+    const grocery = await openTill(served, { products: PRODUCTS, storeColumns: { store_type: "grocery", display_stock_levels: 0 } });
     await search(grocery, "zzzz");
     await grocery.getByText("No item found").waitFor();
     await grocery.getByText("Try a different search term or add item to stock batch.").waitFor();
+    await search(grocery, "");
+    const tile = grocery.locator("[data-product-id=p-bcom]").first();
+    await tile.waitFor();
+    expect(await tile.textContent()).not.toContain("Out of stock");
+    expect(await tile.getAttribute("aria-disabled")).toBe("true");
   });
 
   it.each([

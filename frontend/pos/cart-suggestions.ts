@@ -78,9 +78,7 @@ export const MAX_CART_SUGGESTIONS = 4;
 
 /** Both non-empty and either contains the other, case ignored. */
 export function textsMatch(a: string | null | undefined, b: string | null | undefined): boolean {
-  const x = (a ?? "").toLowerCase();
-  const y = (b ?? "").toLowerCase();
-  return x !== "" && y !== "" && (x.includes(y) || y.includes(x));
+  return lowerTextsMatch((a ?? "").toLowerCase(), (b ?? "").toLowerCase());
 }
 
 type SuggestibleProduct = Pick<CartProduct, "id" | "name" | "category_name" | "stock">;
@@ -108,20 +106,47 @@ export function getCartSuggestions<T extends SuggestibleProduct>(cart: readonly 
   }
 
   const inCart = new Set(cart.map((line) => lineProductId(line)));
-  const candidates = products.filter((product) => !inCart.has(product.id) && Number(product.stock ?? 0) > 0);
-  const pick = (fits: (product: T) => boolean) => {
+  const texts = lowerCasedTexts(products);
+  const pick = (fits: (name: string, category: string) => boolean) => {
     const picked: T[] = [];
-    for (const product of candidates) {
-      if (picked.length >= MAX_CART_SUGGESTIONS) break;
-      if (fits(product)) picked.push(product);
+    for (let i = 0; i < products.length && picked.length < MAX_CART_SUGGESTIONS; i++) {
+      const product = products[i];
+      if (inCart.has(product.id) || !(Number(product.stock ?? 0) > 0)) continue;
+      if (fits(texts.names[i], texts.categories[i])) picked.push(product);
     }
     return picked;
   };
 
-  const suggested = pick((product) => {
-    const name = product.name.toLowerCase();
-    return [...categories].some((category) => textsMatch(category, product.category_name)) || [...names].some((wanted) => name.includes(wanted));
-  });
+  const wantedCategories = [...categories];
+  const wantedNames = [...names];
+  const suggested = pick(
+    (name, category) => wantedCategories.some((wanted) => lowerTextsMatch(wanted, category)) || wantedNames.some((wanted) => name.includes(wanted)),
+  );
   if (suggested.length > 0 || cartCategories.size === 0) return suggested;
-  return pick((product) => [...cartCategories].some((category) => textsMatch(category, product.category_name)));
+  const ownCategories = [...cartCategories];
+  return pick((_name, category) => ownCategories.some((own) => lowerTextsMatch(own, category)));
+}
+
+function lowerTextsMatch(x: string, y: string): boolean {
+  return x !== "" && y !== "" && (x.includes(y) || y.includes(x));
+}
+
+interface LowerCasedTexts {
+  names: string[];
+  categories: string[];
+}
+
+// The suggestions run on every change of the cart: a list's lower-cased texts are made once.
+const lowerCased = new WeakMap<readonly object[], LowerCasedTexts>();
+
+function lowerCasedTexts(products: readonly SuggestibleProduct[]): LowerCasedTexts {
+  let texts = lowerCased.get(products);
+  if (!texts) {
+    texts = {
+      names: products.map((product) => (product.name ?? "").toLowerCase()),
+      categories: products.map((product) => (product.category_name ?? "").toLowerCase()),
+    };
+    lowerCased.set(products, texts);
+  }
+  return texts;
 }
