@@ -16,7 +16,7 @@ import { connectStockLedger } from "../../frontend/stock";
 import { commitOneSale, newRecorder, prepareSaleCommit, recordOneSale, recordingInvoke, sendPlainlyOnce } from "../sale_commit/measure";
 import { layDownSale, plainStatements, throughAllocation, USER_ID } from "../sale_allocation/work";
 import { SEED_STORE_ID } from "../seed/ids";
-import { layDownSales, plainDrain, timedPush } from "../sync_drain/work";
+import { forgetPulledRows, layDownSales, plainDrain, plainPull, timedPull, timedPush } from "../sync_drain/work";
 import { plainInserts, throughRecordWrites } from "../writes/work";
 import { timedAndRolledBack } from "./rolled-back";
 
@@ -24,7 +24,7 @@ const WORK = { recordWrites: throughRecordWrites, plainInserts } as const;
 const SALE_WORK = { allocation: throughAllocation, plainStatements } as const;
 
 // The sync drain benchmark's drain in progress and its figures, read one by one once it is done.
-const syncDrain = { done: false, failure: "", ms: 0, batches: 0, pushed: 0 };
+const syncDrain = { done: false, failure: "", ms: 0, batches: 0, pushed: 0, pulled: 0 };
 const failDrain = (error: unknown) => void (syncDrain.failure = String(error));
 
 // The sale commit benchmark's steps share the customer and what the recorded sale sent.
@@ -96,10 +96,30 @@ const bench = {
     void plainDrain(apiUrl, storeId).then((ms) => Object.assign(syncDrain, { ms, done: true }), failDrain);
     return 0;
   },
+  /** Starts the pull of the stored store into this program's database; `syncDrainDone` tells its end. */
+  async startPullSyncDrain(storeId: string): Promise<number> {
+    syncDrain.done = false;
+    await initDatabase();
+    setActiveStoreId(storeId);
+    void timedPull().then((pull) => Object.assign(syncDrain, { ms: pull.ms, pulled: pull.pulled, done: true }), failDrain);
+    return 0;
+  },
+  /** Starts the pull's floor: the same pages written with plain multi-row inserts. */
+  async startPlainPullSyncDrain(apiUrl: string, storeId: string): Promise<number> {
+    syncDrain.done = false;
+    await initDatabase();
+    void plainPull(apiUrl, storeId).then((ms) => Object.assign(syncDrain, { ms, done: true }), failDrain);
+    return 0;
+  },
+  async forgetPulledRows(): Promise<number> {
+    await forgetPulledRows();
+    return 0;
+  },
   syncDrainDone: (): boolean | string => (syncDrain.failure ? `failed: ${syncDrain.failure}` : syncDrain.done),
   syncDrainMs: async (): Promise<number> => syncDrain.ms,
   syncDrainBatches: async (): Promise<number> => syncDrain.batches,
   syncDrainPushed: async (): Promise<number> => syncDrain.pushed,
+  syncDrainPulled: async (): Promise<number> => syncDrain.pulled,
   /** The recorded sale's statements sent again plainly, rolled back; answers the milliseconds. */
   plainSaleCommit: (): Promise<number> => sendPlainlyOnce(saleCommit.recorder.statements),
 };

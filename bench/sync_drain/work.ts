@@ -1,7 +1,9 @@
-// The sync drain benchmark's work, run in Node and in a page of the desktop program alike.
+// The sync drain benchmark's work (the push of a till's queue and the pull into another till), run
+// in Node and in a page of the desktop program alike.
 import { query, transaction } from "../../frontend/data/db";
 import type { QueueRow } from "../../frontend/data/change-queue";
 import { getToken } from "../../frontend/sync";
+import { getValidColumns, pullChanges } from "../../frontend/sync/pull";
 import { pushChanges, pushPacing } from "../../frontend/sync/push";
 
 export const BATCH = 50;
@@ -63,4 +65,57 @@ export async function timedPush(): Promise<{ ms: number; batches: number; pushed
   const ms = performance.now() - started;
   if (outcome.failedBatches > 0) throw new Error(`${outcome.failedBatches} batches failed`);
   return { ms, batches, pushed: outcome.pushed };
+}
+
+/** The pull of everything the store has into this (empty) till; answers the milliseconds and the rows. */
+export async function timedPull(): Promise<{ ms: number; pulled: number }> {
+  const started = performance.now();
+  const result = await pullChanges();
+  return { ms: performance.now() - started, pulled: result.pulled };
+}
+
+/**
+ * The pull's floor: the same pages asked for the same way, each page's rows written with plain
+ * multi-row inserts (the local columns only) in one transaction.
+ */
+export async function plainPull(apiUrl: string, storeId: string): Promise<number> {
+  const token = getToken();
+  const offsets: Record<string, number> = {};
+  const cursors: Record<string, { updated_at: string; id: string }> = {};
+  const started = performance.now();
+  for (let more = true; more; ) {
+    const response = await fetch(`${apiUrl}/app/sync/pull`, {
+      method: "POST",
+      headers: { "Content-Type": "application/json", Authorization: `Bearer ${token}`, "X-Store-Id": storeId, "X-Device-Id": "bench-floor" },
+      body: JSON.stringify({ last_synced: {}, page_offset: offsets, page_cursor: cursors }),
+    });
+    const page = (await response.json()) as { changes: Record<string, Record<string, unknown>[]>; has_more: Record<string, boolean> };
+    await transaction(async (tx) => {
+      for (const [table, rows] of Object.entries(page.changes)) {
+        if (rows.length === 0) continue;
+        const local = await getValidColumns(table, tx);
+        const columns = Object.keys(rows[0]).filter((column) => local.has(column));
+        for (let start = 0; start < rows.length; start += 200) {
+          const part = rows.slice(start, start + 200);
+          const tuple = `(${columns.map(() => "?").join(", ")})`;
+          await tx.execute(
+            `INSERT OR REPLACE INTO "${table}" (${columns.map((column) => `"${column}"`).join(", ")}) VALUES ${part.map(() => tuple).join(", ")}`,
+            part.flatMap((row) => columns.map((column) => (row[column] ?? null) as string | number | null)),
+          );
+        }
+        offsets[table] = (offsets[table] ?? 0) + rows.length;
+        const last = rows[rows.length - 1];
+        cursors[table] = { updated_at: String(last.updated_at), id: String(last.id) };
+      }
+    });
+    more = Object.values(page.has_more).some(Boolean);
+  }
+  return performance.now() - started;
+}
+
+/** Empties what a pull wrote, so the same program can take the same rows again. */
+export async function forgetPulledRows(): Promise<void> {
+  await transaction(async (tx) => {
+    for (const table of ["sales", "sale_items", "stock_movements", "products", "stores", "users", "_sync_state"]) await tx.execute(`DELETE FROM "${table}"`);
+  });
 }

@@ -235,18 +235,20 @@ export class ApiClient {
     return this.post(syncQuery("/app/sync/pull", manual, setup), request, syncHeaders(runId, storeId));
   }
 
-  getSyncCounts<T = { success?: boolean; counts?: Record<string, number> }>(): Promise<T> {
-    return this.request("/app/sync/counts", { headers: deviceHeaders() });
+  /** The store's row counts on the server; `storeId` goes out as `X-Store-Id` (else the stored active store). */
+  getSyncCounts<T = { success?: boolean; counts?: Record<string, number> }>(storeId?: string | null): Promise<T> {
+    return this.request("/app/sync/counts", { headers: deviceHeaders(storeId) });
   }
 
   getPeerSyncFreshness<T = unknown>(): Promise<T> {
     return this.request("/app/sync/peer-freshness", { headers: deviceHeaders() });
   }
 
-  reconcileStockQuantities<T = { reconciled?: number; checked?: number; movements?: unknown }>(body: {
-    batches: { id: string; quantity: number }[];
-  }): Promise<T> {
-    return this.post("/app/sync/reconcile-quantities", body, deviceHeaders());
+  reconcileStockQuantities<T = { reconciled?: number; checked?: number; movements?: unknown }>(
+    body: { batches: { id: string; quantity: number }[] },
+    storeId?: string | null,
+  ): Promise<T> {
+    return this.post("/app/sync/reconcile-quantities", body, deviceHeaders(storeId));
   }
 
   async getSystemConfig<T = unknown>(key: string): Promise<T> {

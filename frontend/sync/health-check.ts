@@ -50,7 +50,7 @@ export async function checkSyncHealth(): Promise<void> {
   try {
     const storeId = getActiveStoreId();
     if (!mayCheck(storeId)) return;
-    const answer = await apiClient.getSyncCounts();
+    const answer = await apiClient.getSyncCounts(storeId);
     if (!answer?.success) return;
     writeRaw(STORAGE_KEYS.lastSyncHealthCheck, String(Date.now()));
     const counts = answer.counts ?? {};
@@ -117,7 +117,7 @@ export async function reconcileStockQuantities(): Promise<{ reconciled: number; 
   if (batches.length === 0) return { reconciled: 0, checked: 0 };
   const answer = await apiClient.reconcileStockQuantities({
     batches: batches.map((batch) => ({ id: batch.id, quantity: Math.max(0, Math.round(Number(batch.quantity) || 0)) })),
-  });
+  }, storeId);
   const movements = Array.isArray(answer?.movements) ? (answer.movements as ReconcileMovement[]) : [];
   const now = new Date().toISOString();
   if (movements.length > 0) {

@@ -13,7 +13,7 @@ import { setLastSyncTime } from "../foundation/storage/named-keys";
 import { isImpersonatedSession } from "../identity/session-storage";
 import { apiClient } from "./api-client";
 import { pruneAuditLog } from "./audit-prune";
-import { pullChanges } from "./pull/pull-changes";
+import { pullChanges, setupReadyOnce, type SetupReadyCallback } from "./pull/pull-changes";
 import { clearPullWindows, restorePullWindows } from "./pull/pull-windows";
 import { pushChanges } from "./push/push-changes";
 import { STORE_REFUSED_MESSAGE, type StoreRefusal } from "./store-refusal";
@@ -31,6 +31,7 @@ import { resolveSyncRun } from "./sync-run-identity";
 import { getToken } from "./token-store";
 
 export { resolveSyncRun, type SyncRun } from "./sync-run-identity";
+export type { SetupReadyCallback } from "./pull/pull-changes";
 export {
   failUnlessSucceeded,
   isIntervalElapsed,
@@ -44,9 +45,6 @@ export {
   type SyncResult,
 } from "./sync-outcome";
 export { readStoreRefusal, STORE_REFUSED_MESSAGE, type StoreRefusal } from "./store-refusal";
-
-/** Called once by a setup run's pull: true once the setup-critical tables are in, false when the pull failed. */
-export type SetupReadyCallback = (ok: boolean) => void;
 
 const SUGGESTIONS_KEY = "global_suggestions";
 const QUEUE_LINES_REPORTED = 20;
@@ -160,16 +158,7 @@ async function runLocked(manual: boolean, setup: boolean, onSetupReady: SetupRea
  * has the device's stores and users (or at its end), false when the run did not get that far.
  */
 export async function sync(manual = false, setup = false, onSetupReady?: SetupReadyCallback): Promise<SyncResult> {
-  let signalled = false;
-  const signal = (ok: boolean) => {
-    if (signalled) return;
-    signalled = true;
-    try {
-      onSetupReady?.(ok);
-    } catch (error) {
-      console.warn("[Sync] The setup call-back failed:", error);
-    }
-  };
+  const signal = setupReadyOnce(onSetupReady);
   let result: SyncResult;
   const refusal = refusalToStart();
   if (refusal !== null) {

@@ -204,14 +204,13 @@ function reportSkips(skips: readonly PullSkip[]): void {
 
 const isObject = (value: unknown): value is Record<string, unknown> => value !== null && typeof value === "object" && !Array.isArray(value);
 
-/**
- * Pulls every page the server has for this device's store (at most 1000). Throws on failure;
- * `onSetupReady` is called exactly once: true as soon as `stores` and `users` are complete,
- * else true at the end, or false when the pull failed.
- */
-export async function pullChanges(manual = false, setup = false, onSetupReady?: (ok: boolean) => void, run?: SyncRun): Promise<PullResult> {
+/** Called once by a setup run's pull: true once the setup-critical tables are in, false when the pull failed. */
+export type SetupReadyCallback = (ok: boolean) => void;
+
+/** The call-back, called at most once whatever calls it later; its own failure is only logged. */
+export function setupReadyOnce(onSetupReady?: SetupReadyCallback): SetupReadyCallback {
   let signalled = false;
-  const signal = (ok: boolean) => {
+  return (ok) => {
     if (signalled) return;
     signalled = true;
     try {
@@ -220,6 +219,15 @@ export async function pullChanges(manual = false, setup = false, onSetupReady?: 
       console.warn("[Sync] The setup call-back failed:", error);
     }
   };
+}
+
+/**
+ * Pulls every page the server has for this device's store (at most 1000). Throws on failure;
+ * `onSetupReady` is called exactly once: true as soon as `stores` and `users` are complete,
+ * else true at the end, or false when the pull failed.
+ */
+export async function pullChanges(manual = false, setup = false, onSetupReady?: SetupReadyCallback, run?: SyncRun): Promise<PullResult> {
+  const signal = setupReadyOnce(onSetupReady);
   try {
     const result = await runPull(manual, setup, run, () => signal(true));
     signal(true);
