@@ -171,7 +171,10 @@ describe("first-run setup", () => {
       await page.getByRole("button", { name: "Initialize Selected Store" }).click();
     };
 
+    await page.getByRole("heading", { name: "Cloud Restore" }).waitFor();
+    await expectNoSeriousA11yViolationsInBothModes(page, "cloud restore step");
     await signInToCloud();
+    await expectNoSeriousA11yViolationsInBothModes(page, "store choice");
     await initialize("Abuja Branch");
     const dialog = page.getByRole("alertdialog", { name: "Confirm Store Switch" });
     await dialog.getByText("This device is already configured with local data for “Lagos Main”.").waitFor();
