@@ -134,8 +134,8 @@ describe("store-wide settings", () => {
   const expectStored = (page: Page, sql: string, rows: unknown[]) => expect.poll(() => storedRows(page, sql)).toEqual(rows);
 
   /** A cloud account whose owner's token links the device. */
-  function linkedAccount() {
-    const seeded = cloud.test.seedAccount({ email: `owner-${Math.random().toString(36).slice(2)}@shop.test`, password: "correct horse", store_name: "Lagos Main" });
+  function linkedAccount(storeName = "Lagos Main") {
+    const seeded = cloud.test.seedAccount({ email: `owner-${Math.random().toString(36).slice(2)}@shop.test`, password: "correct horse", store_name: storeName });
     return { ...seeded, token: cloud.test.issueToken(seeded.user.id).token };
   }
 
@@ -266,6 +266,46 @@ describe("store-wide settings", () => {
     await toast(page, "Alert preferences updated");
     await expectStored(page, "SELECT low_stock_warning, expiry_warning, expiry_warning_days FROM stores", [{ low_stock_warning: 1, expiry_warning: 0, expiry_warning_days: 90 }]);
     expect(await card.locator("dl").innerText()).toMatch(/Low Stock Warning\s+Enabled\s+Expiry Warning\s+Disabled\s+Days before expiry to warn\s+90/);
+    await done(page);
+  });
+
+  it("lists the account's stores, registers one, keeps this device's own and removes another", async () => {
+    const account = linkedAccount("Ikeja Branch");
+    // The device works on a store of the account, under the cloud's id for it.
+    const storeId = cloud.test.seedStore(account.accountId, { name: "Lagos Main", location: "Yaba", store_type: "pharmacy" }).id;
+    const owner = { ...deviceUser("store_owner"), store_id: storeId };
+    const database = deviceImage({ users: [owner], seed: (db) => db.prepare("UPDATE stores SET id = ?").run(storeId) });
+    const page = await openAs(owner, "/settings/branches", { database, token: account.token });
+    const card = page.getByRole("region", { name: "Multiple Stores" });
+    const rows = () => card.locator("tbody tr").allInnerTexts();
+    await card.getByRole("row", { name: /Yaba/ }).waitFor();
+    expect((await rows()).map((row) => row.split("\t").slice(0, 3))).toEqual([
+      ["Ikeja Branch", "—", "pharmacy"],
+      ["Lagos Main", "Yaba", "pharmacy"],
+    ]);
+    expect(await card.getByRole("button", { name: "Delete Lagos Main" }).isDisabled()).toBe(true);
+    expect(await card.getByRole("button", { name: "Delete Lagos Main" }).locator("..").getAttribute("title")).toBe(
+      "Cannot delete the store this device is currently operating",
+    );
+    await expectNoSeriousA11yViolationsInBothModes(page, "branches");
+
+    await card.getByRole("button", { name: "Add Store" }).click();
+    const form = page.getByRole("dialog", { name: "Register New Store" });
+    await form.getByLabel("Store Name").fill("Lekki Outlet");
+    await form.getByLabel("Location").fill("Lekki");
+    await form.getByRole("button", { name: "Register Store" }).click();
+    await card.getByRole("row", { name: /Lekki Outlet/ }).waitFor();
+
+    await card.getByRole("button", { name: `Delete ${account.store.name}` }).click();
+    const confirm = page.getByRole("dialog", { name: "Delete Store" });
+    await confirm.getByText(`Are you sure you want to delete "${account.store.name}"? This also deactivates all staff assigned to this store.`, { exact: false }).waitFor();
+    await confirm.getByRole("button", { name: "Delete Store" }).click();
+    await toast(page, "Store removed successfully");
+    await expect.poll(async () => (await rows()).map((row) => row.split("\t")[0])).toEqual(["Lagos Main", "Lekki Outlet"]);
+    expect(cloud.test.stores(account.accountId).map((store) => store.name)).toEqual(["Lagos Main", "Lekki Outlet"]);
+
+    await card.getByRole("switch", { name: "Allow staff to request stock transfers" }).click();
+    await expectStored(page, `SELECT staff_can_request_transfers AS on_ FROM stores WHERE id = '${storeId}'`, [{ on_: 1 }]);
     await done(page);
   });
 });

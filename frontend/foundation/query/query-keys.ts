@@ -208,6 +208,7 @@ export const queryKeys = {
   },
   fleet: {
     stats: () => key(["fleetStats"], []),
+    stores: () => key(["fleetStores"], []),
     widgetSnapshot: () => key(["widgetSnapshot"], []),
   },
   accountManager: {
