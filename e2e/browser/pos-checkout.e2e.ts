@@ -40,6 +40,11 @@ function seed(db: Database.Database) {
   db.prepare(
     "INSERT INTO sale_item_batches (id, sale_item_id, stock_batch_id, quantity, store_id, created_at, _deleted) VALUES ('sib-ret', 'si-ret', 'b-para', 4, ?, ?, 0)",
   ).run(DEVICE_STORE_ID, "2026-11-30T12:00:00.000Z");
+  // A prescription of two paracetamol 500mg and a medication the store does not stock.
+  db.prepare("INSERT INTO prescriptions (id, prescription_number, patient_name, status, store_id, _deleted) VALUES ('rx-1', 'RX-2026-001', 'Ada', 'ready', ?, 0)").run(DEVICE_STORE_ID);
+  const rxItem = db.prepare("INSERT INTO prescription_items (id, prescription_id, product_name, strength, quantity, store_id, _deleted) VALUES (?, 'rx-1', ?, ?, ?, ?, 0)");
+  rxItem.run("rxi-1", "paracetamol", "500mg", 2, DEVICE_STORE_ID);
+  rxItem.run("rxi-2", "paracetamol", "1g", 1, DEVICE_STORE_ID);
   const held = db.prepare(
     "INSERT INTO held_transactions (id, customer_name, items_json, total_amount, discount, discount_type, is_reseller_sale, store_id, created_at, _deleted) VALUES (?, ?, ?, ?, 0, 'fixed', 0, ?, ?, 0)",
   );
@@ -257,5 +262,28 @@ describe("the checkout screen", () => {
     await page.getByText("You don't have permission to process returns").waitFor();
     await expect.poll(() => page.evaluate(() => location.search)).toBe("");
     expect(await page.getByRole("dialog").count()).toBe(0);
+  });
+
+  it("loads a prescription from the address into a locked cart that refuses scans", async () => {
+    const page = await openTill(MANAGER, "/pos?dispense_rx=rx-1");
+    await page.getByText("Prescription loaded into POS").waitFor();
+    await cartColumn(page).getByText("Cart locked to this prescription").waitFor();
+    expect(await cartColumn(page).getByRole("link", { name: "Edit prescription" }).getAttribute("href")).toBe("/prescriptions?action=add&edit_rx=rx-1");
+    await expect.poll(() => page.evaluate(() => location.search)).toBe("");
+    expect(await cartColumn(page).getByText("Qty: 2").count()).toBe(1);
+    expect(await cartColumn(page).getByRole("button", { name: "Clear" }).count()).toBe(0);
+    await expectAccessible(page, "cart locked to a prescription");
+
+    await page.locator("[data-product-id=p-ibu]").first().click();
+    await page.getByText("Cart is locked to this prescription. Edit the prescription to change medications.").waitFor();
+    await expect.poll(() => cartColumn(page).locator("[data-slot=cart-line]").count()).toBe(1);
+
+    await cartColumn(page).getByRole("button", { name: /^Charge/ }).click();
+    await page.getByRole("dialog", { name: "Payment" }).getByRole("button", { name: "Process Payment" }).click();
+    await page.getByText("Transaction completed successfully!").waitFor();
+    await expect.poll(() => rows(page, "SELECT s.prescription_id, p.status FROM sales s JOIN prescriptions p ON p.id = s.prescription_id")).toEqual([
+      { prescription_id: "rx-1", status: "completed" },
+    ]);
+    expect(await cartColumn(page).getByText("Cart locked to this prescription").count()).toBe(0);
   });
 });

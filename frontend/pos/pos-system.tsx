@@ -42,7 +42,7 @@ import { HeldTransactionsDialog } from "./held-transactions-dialog";
 import { PaymentDialog } from "./payment-dialog";
 import { PosHeader, PosSearchField, useSearchPulse } from "./pos-header";
 import { resolvePosTab } from "./pos-tabs";
-import { removeSearchParams, searchWith } from "./pos-url";
+import { removeSearchParams, searchWith, useOnceEachValue } from "./pos-url";
 import { ProductBrowser } from "./product-browser";
 import { QuotePreviewDialog, SaleCompletedDialog } from "./receipt-dialogs";
 import { buildReceiptTransaction, receiptCashierName } from "./receipt-transaction";
@@ -234,8 +234,9 @@ export function POSSystem() {
 
   // `?return_sale=<id>` opens the return dialog for that sale, for users who may refund.
   const returnParam = params.get("return_sale");
+  const firstReturnLink = useOnceEachValue();
   useEffect(() => {
-    if (!returnParam || !permissionsKnown) return;
+    if (!returnParam || !permissionsKnown || !firstReturnLink(returnParam)) return;
     removeSearchParams("return_sale");
     if (!canRefund) {
       toast.error(RETURN_PERMISSION_MESSAGE);
@@ -251,15 +252,16 @@ export function POSSystem() {
         void logCrash(error, false, { area: "pos-return-link" });
         toast.error("Could not find that sale.");
       });
-  }, [returnParam, permissionsKnown, canRefund, openReturn]);
+  }, [returnParam, permissionsKnown, canRefund, openReturn, firstReturnLink]);
 
   // `?action=scan` opens the camera once.
   const scanAction = params.get("action") === "scan";
+  const firstScanAction = useOnceEachValue();
   useEffect(() => {
-    if (!scanAction) return;
+    if (!scanAction || !firstScanAction("scan")) return;
     removeSearchParams("action");
     setScannerOpen(true);
-  }, [scanAction]);
+  }, [scanAction, firstScanAction]);
 
   const rewards = useRedeemableRewards(settings.loyaltyProgramEnabled && selectedCustomer !== null);
   const ledger = useCustomerLoyaltyLedger(selectedCustomer?.id ?? null);

@@ -57,13 +57,15 @@ export function usePrescriptionDispense({ prescriptionParam, refillParam, canDis
   const [dispensedRxId, setDispensedRxId] = useState<string | null>(null);
   const [isRefillDispense, setIsRefillDispense] = useState(false);
   const running = useRef<string | null>(null);
+  // A prescription loaded once is not loaded again when the cart empties, whatever the address still reads.
+  const loaded = useRef<string | null>(null);
   const latest = useRef({ products, restoreCart });
   latest.current = { products, restoreCart };
   const productsReady = products.length > 0;
 
   useEffect(() => {
     if (!prescriptionParam || !canDispense || !productsReady || cartLength > 0) return;
-    if (running.current === prescriptionParam) return;
+    if (running.current === prescriptionParam || loaded.current === prescriptionParam) return;
     running.current = prescriptionParam;
     const isRefill = refillParam === "1";
     void (async () => {
@@ -73,6 +75,7 @@ export function usePrescriptionDispense({ prescriptionParam, refillParam, canDis
           toast.error(PRESCRIPTION_UNMATCHED_MESSAGE);
           return;
         }
+        loaded.current = prescriptionParam;
         latest.current.restoreCart(lines);
         setDispensedRxId(prescriptionParam);
         setIsRefillDispense(isRefill);
