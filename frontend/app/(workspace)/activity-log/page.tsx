@@ -1,5 +1,5 @@
-import { PageSkeleton } from "@/foundation/frame/page-skeleton";
+import { ActivityLogPage } from "@/dashboards/activity-log/activity-log-page";
 
-export default function ActivityLogPage() {
-  return <PageSkeleton layout="table" />;
+export default function ActivityLog() {
+  return <ActivityLogPage />;
 }
