@@ -2,6 +2,7 @@
 import type { BrowserContextOptions, Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { startDevCloud, type DevCloud } from "../../devcloud/server";
+import { APP_VERSION, DOWNLOAD_URL, UPDATER_JSON_URL } from "../../frontend/foundation/build/constants";
 import { STORAGE_KEYS } from "../../frontend/foundation/storage/keys";
 import { expectNoSeriousA11yViolationsInBothModes } from "../lib/a11y";
 import { useServedBrowser } from "../lib/served-browser";
@@ -309,3 +310,45 @@ describe("store-wide settings", () => {
     await done(page);
   });
 });
+
+describe("system tab", () => {
+  const IPAD_AS_MAC = "Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) AppleWebKit/605.1.15 (KHTML, like Gecko) Version/17.4 Safari/605.1.15";
+  const downloadLinks = (page: Page) => page.locator("[data-slot=download-links] a").evaluateAll((links) => links.map((link) => link.getAttribute("href")));
+
+  it("builds the download links from the published version, and helps an iPad add the app to its Home Screen", async () => {
+    const page = await openAs(MANAGER, "/settings/general", { userAgent: IPAD_AS_MAC });
+    await page.route(UPDATER_JSON_URL, (route) =>
+      route.fulfill({ status: 200, contentType: "application/json", body: JSON.stringify({ version: "v9.8.7" }), headers: { "Access-Control-Allow-Origin": "*" } }),
+    );
+    // An iPad asking for desktop sites: a Macintosh agent with touch points.
+    await page.evaluate(() => Object.defineProperty(Navigator.prototype, "maxTouchPoints", { get: () => 5 }));
+    await sidebarLink(page, "System").click();
+    await page.waitForURL(`${served.url}/settings/system`);
+    await expect.poll(() => downloadLinks(page)).toEqual([
+      `${DOWNLOAD_URL}/v9.8.7/Kelvora_9.8.7_x64_en-US.msi`,
+      `${DOWNLOAD_URL}/v9.8.7/Kelvora_9.8.7_aarch64.dmg`,
+      `${DOWNLOAD_URL}/v9.8.7/Kelvora_9.8.7_amd64.AppImage`,
+      `${DOWNLOAD_URL}/v9.8.7/Kelvora-Android.apk`,
+    ]);
+    expect(await page.getByText("(version 9.8.7)", { exact: false }).count()).toBe(1);
+    expect(await page.locator("[data-slot=system-rows]").innerText()).toMatch(/Environment\s+Web Browser\s+Platform\s+MacOS/);
+    await page.getByRole("button", { name: "Show Instructions" }).click();
+    await page.getByRole("dialog", { name: "Add to Home Screen" }).waitFor();
+    await expectNoSeriousA11yViolationsInBothModes(page, "installation steps");
+    await page.keyboard.press("Escape");
+    // Away from the button clicked: a hovered button is drawn in its hover colour.
+    await page.mouse.move(0, 0);
+    await expectNoSeriousA11yViolationsInBothModes(page, "system tab");
+    await done(page);
+  });
+
+  it("offers this version's downloads when the manifest cannot be read", async () => {
+    const page = await openAs(MANAGER, "/settings/general");
+    await page.route(UPDATER_JSON_URL, (route) => route.abort("connectionrefused"));
+    await sidebarLink(page, "System").click();
+    await expect.poll(() => downloadLinks(page)).toContain(`${DOWNLOAD_URL}/v${APP_VERSION}/Kelvora-Android.apk`);
+    expect(await page.getByRole("region", { name: "Install on iPhone/iPad" }).count()).toBe(0);
+    await done(page);
+  });
+});
+

@@ -16,6 +16,7 @@ import { AlertsTab } from "./tabs/alerts-tab";
 import { BusinessInfoTab } from "./tabs/business-info-tab";
 import { GeneralTab } from "./tabs/general-tab";
 import { RegisterConfigsTab } from "./tabs/register-configs-tab";
+import { SystemTab } from "./tabs/system-tab";
 import type { SettingsValue } from "./use-settings";
 
 export type SettingsTabContent = ComponentType<SettingsValue>;
@@ -36,4 +37,5 @@ export const TAB_CONTENTS: Partial<Record<SettingsTabKey, SettingsTabContent>> =
   "payment-methods": PaymentMethodsTab,
   "receipt-settings": ReceiptSettingsTab,
   notifications: AlertsTab,
+  system: SystemTab,
 };
