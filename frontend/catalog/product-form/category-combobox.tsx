@@ -3,7 +3,7 @@
 import { CheckIcon, PlusIcon } from "lucide-react";
 import { cn } from "@/foundation/format";
 import { useCategoryList } from "../use-catalog-queries";
-import { PickerField, type PickerItem } from "./picker-field";
+import { PickerField, type PickerItem } from "@/foundation/ui";
 
 export interface CategoryComboboxProps {
   value: string;
@@ -52,6 +52,7 @@ export function CategoryCombobox({ value, onValueChange, placeholder = "Select o
 
   return (
     <PickerField
+      openOnFocus
       id={id}
       text={value}
       onTextChange={onValueChange}

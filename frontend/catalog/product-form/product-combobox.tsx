@@ -2,11 +2,10 @@
 
 import { PlusIcon, SearchIcon } from "lucide-react";
 import { useMemo, type Ref } from "react";
-import { Badge } from "@/foundation/ui";
 import { useDisplayName, useStore } from "@/identity";
 import { useProductList } from "../use-catalog-queries";
 import { pickerEntries, pickerStockChip, suggestionCandidates, type PickerOption } from "./picker-candidates";
-import { PickerField, type PickerItem } from "./picker-field";
+import { Badge, PickerField, type PickerItem } from "@/foundation/ui";
 
 export interface ProductComboboxProps {
   value: string;
@@ -109,6 +108,7 @@ export function ProductCombobox({
 
   return (
     <PickerField
+      openOnFocus
       id={id}
       aria-label={ariaLabel}
       inputRef={inputRef}

@@ -3,10 +3,9 @@
 import { PlusIcon } from "lucide-react";
 import { useState } from "react";
 import { toast } from "sonner";
-import { errorDescription } from "@/foundation/ui";
 import { useStore } from "@/identity";
 import { parseCustomUnits, unitOptions, withUnitAdded } from "../units";
-import { PickerField, type PickerItem } from "./picker-field";
+import { errorDescription, PickerField, type PickerItem } from "@/foundation/ui";
 
 export interface UnitPickerProps {
   value: string;
@@ -64,6 +63,7 @@ export function UnitPicker({ value, onChange, placeholder, id }: UnitPickerProps
 
   return (
     <PickerField
+      openOnFocus
       id={id}
       text={text}
       onTextChange={setText}

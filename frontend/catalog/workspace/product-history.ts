@@ -2,7 +2,7 @@
  * The product detail's History tab: the product's audit rows and stock movements as one list,
  * newest first, each with a title and a description.
  */
-import { LEGACY_PRODUCT_IMPORT_REASON, ADJUSTMENT_REASON_NOTE_SEPARATOR } from "@/stock";
+import { resolveMovementDisplayType } from "@/stock";
 import type { ProductHistory } from "../product-reads";
 
 export interface HistoryEntry {
@@ -84,32 +84,13 @@ function auditEntry(row: Record<string, unknown>, canSeeCosts: boolean, formatMo
   return { title, description: `${inserted ? "Created with: " : "Changed: "}${listed}` };
 }
 
-type MovementKind = "backorder" | "backorder_settlement" | "sale" | "purchase" | "return" | "damaged" | "import" | "other";
-
-function movementKind(row: Record<string, unknown>): MovementKind {
-  const type = String(row.movement_type ?? "adjustment").toLowerCase();
-  const reference = String(row.reference_type ?? "").toLowerCase();
-  if (type === "adjustment") {
-    if (reference === "backorder") return "backorder";
-    if (reference === "backorder_settlement") return "backorder_settlement";
-    const reason = String(row.reason ?? "").split(ADJUSTMENT_REASON_NOTE_SEPARATOR)[0].trim();
-    if (reference === "import" || reason === LEGACY_PRODUCT_IMPORT_REASON) return "import";
-    return "other";
-  }
-  if (type === "sale") return "sale";
-  if (["purchase", "in", "addition", "restock"].includes(type)) return "purchase";
-  if (type === "return") return "return";
-  if (type === "damaged" || type === "damage") return "damaged";
-  return "other";
-}
-
 function movementEntry(row: Record<string, unknown>): Pick<HistoryEntry, "title" | "description"> {
   const quantity = Number(row.quantity) || 0;
   const n = Math.abs(quantity);
   const sign = quantity < 0 ? "-" : "+";
   const reason = row.reason ? ` Reason: ${String(row.reason)}` : "";
   const [title, text] = (() => {
-    switch (movementKind(row)) {
+    switch (resolveMovementDisplayType(row as { movement_type?: string | null; reference_type?: string | null; reason?: string | null })) {
       case "backorder":
         return ["Stock Shortfall", `${n} units owed to customer.`];
       case "backorder_settlement":
@@ -117,10 +98,13 @@ function movementEntry(row: Record<string, unknown>): Pick<HistoryEntry, "title"
       case "sale":
         return ["Stock Deducted", `-${n} units.`];
       case "purchase":
+      case "in":
+      case "addition":
         return ["Stock Added", `+${n} units.`];
       case "return":
         return ["Stock Restocked (Return)", `+${n} units.`];
       case "damaged":
+      case "damage":
         return ["Stock Damaged", `-${n} units.`];
       case "import":
         return ["Bulk Import", `${sign}${n} units.`];

@@ -26,6 +26,7 @@ export * from "./loading-overlay";
 export * from "./metric-card";
 export * from "./popover";
 export * from "./product-name";
+export * from "./picker-field";
 export * from "./progress";
 export * from "./responsive-detail-panel";
 export * from "./responsive-modal";

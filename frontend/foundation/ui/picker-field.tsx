@@ -1,9 +1,10 @@
 "use client";
 
 /**
- * The typed field with a floating list shared by the product, category and unit pickers: the keys
- * (Escape, Down, Up, Home, End, Enter, Tab), the highlighted entry and closing on a press outside.
- * Each picker decides what its entries are and what Enter does with nothing highlighted.
+ * A typed field with a floating list of entries: the keys (Escape, Down, Up, Home, End, Enter, Tab),
+ * the highlighted entry and closing on a press outside. Its user decides what the entries are and
+ * what Enter does with nothing highlighted. The searchable input and the catalog's pickers are built
+ * on it.
  */
 import { XIcon } from "lucide-react";
 import {
@@ -12,14 +13,32 @@ import {
   useLayoutEffect,
   useRef,
   useState,
+  type ComponentProps,
   type CSSProperties,
   type KeyboardEvent,
   type ReactNode,
   type Ref,
 } from "react";
 import { createPortal } from "react-dom";
-import { cn } from "@/foundation/format";
-import { floatingListPlacement, Input } from "@/foundation/ui";
+import { cn } from "../format/cn";
+import { Input } from "./input";
+
+const LIST_GAP_PX = 4;
+const LIST_MIN_WIDTH_PX = 180;
+const LIST_MAX_WIDTH_PX = 320;
+const LIST_MAX_HEIGHT_PX = 288;
+/** Below this much room under the field the list opens above it. */
+const ROOM_NEEDED_BELOW_PX = 250;
+
+/** Where a list floating under (or, short of room, above) a field goes, in fixed page coordinates. */
+function floatingListPlacement(field: HTMLElement): CSSProperties {
+  const box = field.getBoundingClientRect();
+  const width = { minWidth: Math.max(box.width, LIST_MIN_WIDTH_PX), maxWidth: LIST_MAX_WIDTH_PX };
+  const roomBelow = window.innerHeight - box.bottom;
+  return roomBelow < ROOM_NEEDED_BELOW_PX
+    ? { position: "fixed", left: box.left, bottom: window.innerHeight - box.top + LIST_GAP_PX, ...width }
+    : { position: "fixed", left: box.left, top: box.bottom + LIST_GAP_PX, ...width };
+}
 
 export interface PickerItem {
   key: string;
@@ -32,7 +51,7 @@ export interface PickerItem {
 
 export type PickerDismissal = "escape" | "outside" | "tab" | "enter";
 
-export interface PickerFieldProps {
+export type PickerFieldProps = Omit<ComponentProps<"input">, "value" | "onChange" | "ref"> & {
   text: string;
   onTextChange: (text: string) => void;
   items: readonly PickerItem[];
@@ -42,14 +61,14 @@ export interface PickerFieldProps {
   onEnterUnhighlighted?: () => boolean;
   onDismiss?: (how: PickerDismissal) => void;
   onClear?: () => void;
-  id?: string;
-  placeholder?: string;
-  disabled?: boolean;
-  "aria-label"?: string;
   inputRef?: Ref<HTMLInputElement>;
   icon?: ReactNode;
+  /** Opens the list when the field gets the focus or a press, not only on typing or Down. */
+  openOnFocus?: boolean;
+  /** Classes of the wrapper. */
   className?: string;
-}
+  inputClassName?: string;
+};
 
 export function PickerField({
   text,
@@ -59,13 +78,16 @@ export function PickerField({
   onEnterUnhighlighted,
   onDismiss,
   onClear,
-  id,
-  placeholder,
-  disabled,
-  "aria-label": ariaLabel,
   inputRef,
   icon,
+  openOnFocus = false,
   className,
+  inputClassName,
+  disabled,
+  onKeyDown,
+  onFocus,
+  onClick,
+  ...inputProps
 }: PickerFieldProps) {
   const [open, setOpenState] = useState(false);
   const [highlight, setHighlight] = useState(-1);
@@ -118,6 +140,8 @@ export function PickerField({
   };
 
   const handleKeyDown = (event: KeyboardEvent<HTMLInputElement>) => {
+    onKeyDown?.(event);
+    if (event.defaultPrevented) return;
     const last = items.length - 1;
     switch (event.key) {
       case "Escape":
@@ -134,7 +158,10 @@ export function PickerField({
         break;
       case "ArrowUp":
         event.preventDefault();
-        if (open) setHighlight((current) => Math.max(current - 1, 0));
+        if (!open) {
+          setOpenState(true);
+          setHighlight(last);
+        } else setHighlight((current) => Math.max(current - 1, 0));
         break;
       case "Home":
       case "End":
@@ -158,26 +185,31 @@ export function PickerField({
     <div ref={wrapper} className={cn("relative", className)} data-slot="picker-field">
       {icon && <span className="pointer-events-none absolute top-1/2 left-2.5 -translate-y-1/2 text-muted-foreground">{icon}</span>}
       <Input
+        data-slot="picker-field-input"
+        {...inputProps}
         ref={inputRef}
-        id={id}
         role="combobox"
-        aria-label={ariaLabel}
         aria-expanded={listShown}
         aria-controls={listShown ? listId : undefined}
         aria-autocomplete="list"
         aria-activedescendant={listShown && highlight >= 0 ? `${listId}-${highlight}` : undefined}
         autoComplete="off"
-        placeholder={placeholder}
         disabled={disabled}
         value={text}
-        className={cn(icon && "pl-8", onClear && text && "pr-8")}
+        className={cn(icon && "pl-8", onClear && text && "pr-8", inputClassName)}
         onChange={(event) => {
           setOpenState(true);
           setHighlight(-1);
           onTextChange(event.target.value);
         }}
-        onFocus={() => setOpenState(true)}
-        onClick={() => setOpenState(true)}
+        onFocus={(event) => {
+          onFocus?.(event);
+          if (openOnFocus) setOpenState(true);
+        }}
+        onClick={(event) => {
+          onClick?.(event);
+          if (openOnFocus) setOpenState(true);
+        }}
         onKeyDown={handleKeyDown}
       />
       {onClear && text && !disabled && (
@@ -200,7 +232,7 @@ export function PickerField({
             id={listId}
             role="listbox"
             data-slot="picker-list"
-            style={{ ...placement, maxHeight: 288 }}
+            style={{ ...placement, maxHeight: LIST_MAX_HEIGHT_PX }}
             // A modal dialog turns pointer events off outside itself; this list is part of it.
             className="pointer-events-auto z-50 overflow-y-auto rounded-md border bg-popover p-1 text-sm text-popover-foreground shadow-md"
           >
