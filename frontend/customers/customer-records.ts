@@ -6,6 +6,7 @@ import { query, type Row, type SqlParam } from "@/data/db";
 import { activeStoreFilter } from "@/data/services/scope";
 import { insert, softDelete, update } from "@/data/writes";
 import { localDayBounds } from "@/foundation/format/dates";
+import { SALE_LINE_COUNT_SQL, SALE_LINE_NAMES_SQL } from "@/pos/sale-reads";
 
 const LIVE_RETURN = "(r._deleted = 0 OR r._deleted IS NULL)";
 
@@ -129,14 +130,8 @@ export function getCustomerTransactions(
   return query<CustomerTransactionRow>(
     `SELECT s.id, s.transaction_number, s.customer_id, c.first_name, c.last_name, s.total_amount, s.points_earned,
        s.transaction_date,
-       (SELECT COUNT(*) FROM sale_items si WHERE si.sale_id = s.id AND si._deleted = 0)
-         + (SELECT COUNT(*) FROM sale_services ss WHERE ss.sale_id = s.id AND ss._deleted = 0) AS item_count,
-       (SELECT group_concat(name, '||') FROM (
-          SELECT p.name AS name, 0 AS kind, si.rowid AS position FROM sale_items si JOIN products p ON p.id = si.product_id
-            WHERE si.sale_id = s.id AND si._deleted = 0
-          UNION ALL
-          SELECT ss.service_name, 1, ss.rowid FROM sale_services ss WHERE ss.sale_id = s.id AND ss._deleted = 0
-          ORDER BY kind, position)) AS item_names
+       ${SALE_LINE_COUNT_SQL} AS item_count,
+       ${SALE_LINE_NAMES_SQL} AS item_names
      FROM sales s LEFT JOIN customers c ON c.id = s.customer_id
      WHERE s.customer_id IS NOT NULL AND s._deleted = 0${store.sql}${dates.sql}
      ORDER BY s.transaction_date DESC`,
