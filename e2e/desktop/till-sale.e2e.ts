@@ -55,6 +55,10 @@ describe("a sale in the desktop window", () => {
     await session.waitFor(pressButton("Charge"));
     await session.waitFor(pressButton("Process Payment", "document.querySelector('[role=dialog]')"));
     await session.waitFor("return document.body.textContent.includes('Transaction completed successfully!')", 20_000);
+    // The receipt dialog lays the sale out at once, its barcode drawn.
+    await session.waitFor(
+      "const receipt = document.querySelector('[role=dialog] [data-slot=receipt]'); return receipt !== null && receipt.textContent.includes('Receipt no:RCT-') && receipt.querySelector('[data-slot=receipt-barcode] rect') !== null",
+    );
 
     await session.close();
     session = undefined;
