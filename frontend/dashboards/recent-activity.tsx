@@ -19,12 +19,14 @@ import { useState, type KeyboardEvent, type ReactNode } from "react";
 import { formatDateSafe, formatDateTime, toUtcInstant } from "@/foundation/format/dates";
 import { cn } from "@/foundation/format/cn";
 import { useFormatCurrency } from "@/foundation/format/use-format-currency";
+import { queryKeys } from "@/foundation/query/query-keys";
 import { Badge, Card, CardContent, CardHeader, CardTitle, ResponsiveModal } from "@/foundation/ui";
 import { translate, storeTypeOf, useStore } from "@/identity";
 import { isUppercaseDisplay } from "@/identity/store/display-case";
 import { TransactionDetailsDialog, type DetailSale } from "@/pos/transaction-details-dialog";
 import { getPurchaseOrderItemsForDetail } from "@/procurement/purchase-order-reads";
 import { getProductBasicInfo } from "@/catalog";
+import { getPrescriptionItems } from "@/customers";
 import { getTypeLabel, resolveMovementDisplayType, type MovementLike } from "@/stock";
 import { activityLine, type ActivityKind } from "./activity-lines";
 import type { ActivityRow } from "./overview-data";
@@ -193,7 +195,7 @@ function ExpenseDetail({ row }: { row: ActivityRow }) {
 
 function PurchaseOrderDetail({ row }: { row: ActivityRow }) {
   const format = useFormatCurrency();
-  const items = useQuery({ queryKey: ["purchaseOrderDetailItems", row.id], queryFn: () => getPurchaseOrderItemsForDetail(row.id) });
+  const items = useQuery({ ...queryKeys.purchaseOrders.detailItems(row.id), queryFn: () => getPurchaseOrderItemsForDetail(row.id) });
   return (
     <div className="grid gap-4">
       <dl className="grid gap-3">
@@ -227,27 +229,48 @@ function PurchaseOrderDetail({ row }: { row: ActivityRow }) {
 
 function PrescriptionDetail({ row }: { row: ActivityRow }) {
   const format = useFormatCurrency();
+  const items = useQuery({ ...queryKeys.prescriptions.detailItems(row.id), queryFn: () => getPrescriptionItems(row.id) });
   return (
-    <dl className="grid gap-3">
-      <Field label="Patient">{text(row.patient_name) || "Unknown patient"}</Field>
-      <Field label="Number">{text(row.prescription_number)}</Field>
-      <Field label="Date">{formatDateTime(text(row.issued_at) || text(row.created_at))}</Field>
-      <Field label="Status">
-        <Status value={row.status} fallback="Pending" />
-      </Field>
-      <Field label="Total cost">{format(Number(row.total_cost) || 0)}</Field>
-      <Field label="Phone">{text(row.patient_phone) || "N/A"}</Field>
-      <Field label="Age">{text(row.patient_age) || "N/A"}</Field>
-      <Field label="Doctor">{text(row.doctor_name) || "N/A"}</Field>
-      {row.creator_name ? <Field label="Created by">{text(row.creator_name)}</Field> : null}
-      {row.notes ? <Field label="Notes">{text(row.notes)}</Field> : null}
-    </dl>
+    <div className="grid gap-4">
+      <dl className="grid gap-3">
+        <Field label="Patient">{text(row.patient_name) || "Unknown patient"}</Field>
+        <Field label="Number">{text(row.prescription_number)}</Field>
+        <Field label="Date">{formatDateTime(text(row.issued_at) || text(row.created_at))}</Field>
+        <Field label="Status">
+          <Status value={row.status} fallback="Pending" />
+        </Field>
+        <Field label="Total cost">{format(Number(row.total_cost) || 0)}</Field>
+        <Field label="Phone">{text(row.patient_phone) || "N/A"}</Field>
+        <Field label="Age">{text(row.patient_age) || "N/A"}</Field>
+        <Field label="Doctor">{text(row.doctor_name) || "N/A"}</Field>
+        {row.creator_name ? <Field label="Created by">{text(row.creator_name)}</Field> : null}
+        {row.notes ? <Field label="Notes">{text(row.notes)}</Field> : null}
+      </dl>
+      <ItemsSection
+        title={(n) => `Medications (${n})`}
+        load={items}
+        failed="Failed to load medications."
+        empty="No medications found."
+        render={(item) => (
+          <li key={item.id} className="grid gap-0.5 rounded-md border p-2 text-sm">
+            <span className="font-medium">
+              {[item.product_name, item.strength, item.dosage].filter(Boolean).join(" · ")}
+            </span>
+            <span className="text-muted-foreground">
+              Qty: {item.quantity ?? 0} · {format(Number(item.cost) || 0)}
+              {Number(item.refills_authorized) > 0 ? ` · ${item.refills_authorized} refills` : ""}
+            </span>
+            {item.instructions ? <span className="italic">&quot;{item.instructions}&quot;</span> : null}
+          </li>
+        )}
+      />
+    </div>
   );
 }
 
 function MovementDetail({ row }: { row: ActivityRow }) {
   const format = useFormatCurrency();
-  const product = useQuery({ queryKey: ["productBasicInfo", row.product_id], queryFn: () => getProductBasicInfo(text(row.product_id)) });
+  const product = useQuery({ ...queryKeys.products.basicInfo(text(row.product_id)), queryFn: () => getProductBasicInfo(text(row.product_id)) });
   const quantity = Number(row.quantity) || 0;
   const stamp = text(row.created_at) || text(row.movement_date);
   const productText = product.isLoading
