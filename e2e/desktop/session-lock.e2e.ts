@@ -1,8 +1,8 @@
 // The signed-in session across a restart of the real program: a stored user with one recent user
 // opens locked on their PIN entry, the PIN typed in the window unlocks it (a LOGIN audit row in
 // kelvora.db), Ctrl+L locks it again.
-import path from "node:path";
 import { afterEach, describe, expect, it } from "vitest";
+import { prepareDeviceWithStoredUser } from "../lib/desktop-device";
 import { sqlite3 } from "../lib/sqlite-shell";
 import { DesktopSession, makeUserDirs } from "../lib/webdriver";
 
@@ -19,18 +19,9 @@ describe("session lock in the desktop window", () => {
 
   it("opens locked after a restart with a stored user, unlocks with the PIN and locks again on Ctrl+L", async () => {
     const dirs = makeUserDirs();
-    session = await DesktopSession.start({ dirs });
-    await session.waitForFrameStart();
-    await session.execute(
-      `localStorage.setItem("kelvo_user", arguments[0]); localStorage.setItem("kelvo_recent_users", arguments[1]);`,
-      JSON.stringify(ADA),
-      JSON.stringify([{ ...ADA, last_login: "2026-12-01T08:00:00.000Z" }]),
-    );
-    await session.close();
-    session = undefined;
-    const database = path.join(dirs.config, "com.brantwell.kelvora", "kelvora.db");
-    sqlite3(
-      database,
+    const database = await prepareDeviceWithStoredUser(
+      dirs,
+      ADA,
       `INSERT INTO stores (id, name, is_initialized) VALUES ('store-1', 'Lagos Main', 1);
        INSERT INTO users (id, first_name, last_name, username, pin, role, store_id, is_active) VALUES ('u-ada', 'Ada', 'Obi', 'ada', '1234', 'admin', 'store-1', 1);`,
     );

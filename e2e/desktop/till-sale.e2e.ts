@@ -1,8 +1,8 @@
 // A sale at the checkout screen of the real program: signed in by PIN, a code typed into the search
 // field and Enter, paid in cash; kelvora.db then holds the sale, its stock movement and the lowered
 // batch, and is sound.
-import path from "node:path";
 import { afterEach, describe, expect, it } from "vitest";
+import { prepareDeviceWithStoredUser } from "../lib/desktop-device";
 import { sqlite3 } from "../lib/sqlite-shell";
 import { DesktopSession, makeUserDirs } from "../lib/webdriver";
 
@@ -24,18 +24,9 @@ describe("a sale in the desktop window", () => {
 
   it("sells a scanned code for cash and leaves the sale, its movement and the lowered batch in a sound kelvora.db", async () => {
     const dirs = makeUserDirs();
-    session = await DesktopSession.start({ dirs });
-    await session.waitForFrameStart();
-    await session.execute(
-      `localStorage.setItem("kelvo_user", arguments[0]); localStorage.setItem("kelvo_recent_users", arguments[1]);`,
-      JSON.stringify(ADA),
-      JSON.stringify([{ ...ADA, last_login: "2026-12-01T08:00:00.000Z" }]),
-    );
-    await session.close();
-    session = undefined;
-    const database = path.join(dirs.config, "com.brantwell.kelvora", "kelvora.db");
-    sqlite3(
-      database,
+    const database = await prepareDeviceWithStoredUser(
+      dirs,
+      ADA,
       `INSERT INTO stores (id, name, is_initialized, vat_percentage) VALUES ('store-1', 'Lagos Main', 1, 0);
        INSERT INTO users (id, first_name, last_name, username, pin, role, store_id, is_active) VALUES ('u-ada', 'Ada', 'Obi', 'ada', '1234', 'manager', 'store-1', 1);
        INSERT INTO products (id, name, selling_price, barcode, store_id) VALUES ('p-ibu', 'ibuprofen', 200, '400500', 'store-1');

@@ -12,7 +12,6 @@ import { toast } from "sonner";
 import { logCrash } from "@/foundation/crash-log";
 import { cn } from "@/foundation/format/cn";
 import { useFormatCurrency } from "@/foundation/format/use-format-currency";
-import { queryClient } from "@/foundation/query/query-client";
 import { queryKeys } from "@/foundation/query/query-keys";
 import {
   Badge,
@@ -51,6 +50,7 @@ import {
   type ReturnSaleLine,
 } from "./sale-return";
 import { displayName, useTillSettings } from "./till-settings";
+import { refreshTillLists } from "./use-pos-checkout";
 
 export const NOTHING_CHOSEN_MESSAGE = "Please select at least one item or service to return";
 export const RETURN_FAILED_MESSAGE = "Failed to process return";
@@ -180,6 +180,7 @@ export function ReturnRefundDialog({ open, onOpenChange, sale, onSuccess }: Retu
     if (!target || guard.current) return;
     guard.current = true;
     setRunning(true);
+    let refunded: number;
     try {
       const result = await processSaleReturn(
         target,
@@ -195,24 +196,29 @@ export function ReturnRefundDialog({ open, onOpenChange, sale, onSuccess }: Retu
         lines,
         chosenServices.map(({ service, choice }) => ({ saleServiceId: service.id, quantity: choice.quantity, unitPrice: Number(service.unit_price) || 0 })),
       );
-      toast.success(`Return processed. Refund amount: ${format(result.refund)}`);
-      await Promise.all([
-        queryClient.invalidateQueries({ queryKey: ["posProducts"] }),
-        queryClient.invalidateQueries({ queryKey: ["recentSales"] }),
-      ]);
-      toast.success(STOCK_UPDATED_MESSAGE);
-      setConfirming(null);
-      onOpenChange(false);
-      onSuccess?.();
+      refunded = result.refund;
     } catch (error) {
       console.error("Return failed", error);
       void logCrash(error, false, { area: "pos-return" });
       toast.error(RETURN_FAILED_MESSAGE);
       setConfirming(null);
-    } finally {
       guard.current = false;
       setRunning(false);
+      return;
     }
+    // The return is stored from here on: a list that fails to refresh is logged, never reported as a failed return.
+    toast.success(`Return processed. Refund amount: ${format(refunded)}`);
+    try {
+      await refreshTillLists();
+      toast.success(STOCK_UPDATED_MESSAGE);
+    } catch (error) {
+      void logCrash(error, false, { area: "pos-after-return" });
+    }
+    setConfirming(null);
+    guard.current = false;
+    setRunning(false);
+    onOpenChange(false);
+    onSuccess?.();
   };
 
   return (

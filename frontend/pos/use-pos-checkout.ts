@@ -73,8 +73,8 @@ function storedCashier(): { id: string | null; name: string } {
   return { id: typeof user?.id === "string" && user.id !== "" ? user.id : null, name: receiptCashierName(user) };
 }
 
-/** The till's product list and recent sales read again. */
-async function refreshTillLists(): Promise<void> {
+/** The till's product list and recent sales read again, after a sale or a return. */
+export async function refreshTillLists(): Promise<void> {
   await Promise.all([
     queryClient.invalidateQueries({ queryKey: ["posProducts"] }),
     queryClient.invalidateQueries({ queryKey: ["recentSales"] }),
