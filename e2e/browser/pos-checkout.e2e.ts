@@ -77,9 +77,9 @@ const savedCart = (quantity: number) =>
     version: 0,
   });
 
-async function openTill(user: DeviceUser, path = "/pos", cartQuantity = 0): Promise<Page> {
+async function openTill(user: DeviceUser, path = "/pos", cartQuantity = 0, viewport = { width: 1366, height: 900 }): Promise<Page> {
   const local = cartQuantity > 0 ? { "pos-cart-storage": savedCart(cartQuantity) } : {};
-  const { page } = await openSignedIn(served, path, { user, database, storage: local, viewport: { width: 1366, height: 900 } });
+  const { page } = await openSignedIn(served, path, { user, database, storage: local, viewport });
   await page.locator("[data-slot=pos-system]").waitFor();
   return page;
 }
@@ -285,5 +285,21 @@ describe("the checkout screen", () => {
       { prescription_id: "rx-1", status: "completed" },
     ]);
     expect(await cartColumn(page).getByText("Cart locked to this prescription").count()).toBe(0);
+  });
+
+  it("shows a phone the cart as a bar that opens the cart in a drawer", async () => {
+    const page = await openTill(MANAGER, "/pos", 0, { width: 390, height: 800 });
+    await page.getByRole("link", { name: "Back to dashboard" }).waitFor();
+    await page.locator("[data-product-id=p-para]").first().click();
+    const bar = page.locator("[data-slot=pos-cart-bar]");
+    await expect.poll(() => bar.textContent()).toBe("1 items₦120");
+    await bar.click();
+    const drawer = page.getByRole("dialog", { name: "Current sale" });
+    await drawer.getByRole("button", { name: /^Charge/ }).waitFor();
+    await expectAccessible(page, "cart drawer on a phone");
+    await drawer.getByRole("button", { name: "Hold" }).click();
+    await page.getByText("Transaction held successfully").waitFor();
+    await drawer.waitFor({ state: "detached" });
+    expect(await bar.count()).toBe(0);
   });
 });
