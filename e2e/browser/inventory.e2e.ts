@@ -173,3 +173,26 @@ describe("catalog rows, the overview and the product detail", () => {
     await page.context().close();
   });
 });
+
+describe("the workspace for a cashier and on a narrow screen", () => {
+  it("shows a cashier their own sales, and View all lists the low stock on a phone-sized screen", async () => {
+    const page = await signIn(CASHIER, "/inventory/overview", (db) => {
+      stockedProduct(db, "p-low", "zinc tablets", 1);
+      stockedProduct(db, "p-plenty", "vitamin c", 80);
+    });
+    await page.getByText("My sales today").waitFor();
+    await page.getByText("Net of refunds").waitFor();
+    expect(await page.getByText("Total stock value").count()).toBe(0);
+
+    await page.setViewportSize({ width: 420, height: 860 });
+    await page.getByRole("link", { name: "View all" }).click();
+    await page.waitForURL(url("/inventory/catalog?status=low_stock"));
+    await page.locator("[data-slot=catalog-row]", { hasText: "ZINC TABLETS" }).waitFor();
+    expect(await page.locator("[data-slot=catalog-row]").count()).toBe(1);
+    await page.getByText("Low Stock", { exact: true }).waitFor();
+    // A cashier may see quantities but not change them: no pencils.
+    expect(await page.getByRole("button", { name: /^Edit / }).count()).toBe(0);
+    await expectNoSeriousA11yViolationsInBothModes(page, "catalog on a narrow screen");
+    await page.context().close();
+  });
+});
