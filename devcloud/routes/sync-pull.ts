@@ -86,8 +86,8 @@ function storeRows(db: CloudDatabase, accountId: string): PullRow[] {
   const stores = db.prepare("SELECT * FROM stores WHERE account_id = ? ORDER BY created_at, id").all(accountId) as StoreRow[];
   return stores.map((store) => {
     const pushed = db
-      .prepare("SELECT data, updated_at FROM sync_records WHERE account_id = ? AND table_name = 'stores' AND record_id = ? ORDER BY updated_at DESC LIMIT 1")
-      .get(accountId, store.id) as { data: string; updated_at: string } | undefined;
+      .prepare("SELECT data, version, updated_at FROM sync_records WHERE account_id = ? AND table_name = 'stores' AND record_id = ? ORDER BY updated_at DESC LIMIT 1")
+      .get(accountId, store.id) as { data: string; version: number; updated_at: string } | undefined;
     const { slug, ...cloud } = publicStore(store);
     const own: Json = { ...cloud, store_slug: slug, deleted_at: store.deleted_at, _deleted: store.deleted_at ? 1 : 0, _version: 1 };
     const updatedAt = pushed ? later(pushed.updated_at, store.updated_at) : store.updated_at;
@@ -95,6 +95,7 @@ function storeRows(db: CloudDatabase, accountId: string): PullRow[] {
     // The newer side wins the fields both have; the cloud's deletion always stands.
     const merged = pushed && pushed.updated_at > store.updated_at ? { ...own, ...data } : { ...data, ...own };
     if (store.deleted_at) merged._deleted = 1;
+    merged._version = pushed?.version ?? 1;
     return { id: store.id, updated_at: updatedAt, row: { ...merged, id: store.id, updated_at: updatedAt } };
   });
 }

@@ -164,6 +164,12 @@ class PushApplier {
     (this.answer.versions[table] ??= {})[recordId] = version;
   }
 
+  /** A store of the account that no till has written yet: the cloud's own record at version 1. */
+  private accountStore(storeId: string): RecordRow | undefined {
+    const live = this.ctx.db.prepare("SELECT 1 FROM stores WHERE id = ? AND account_id = ? AND deleted_at IS NULL").get(storeId, this.accountId);
+    return live ? { data: "{}", version: 1, deleted: 0 } : undefined;
+  }
+
   /** True when every version after `sent` up to `current` was written by this device. */
   private behindOnlyByOwnWrites(table: string, recordId: string, sent: number, current: number): boolean {
     if (this.deviceId === null) return false;
@@ -206,15 +212,18 @@ class PushApplier {
       return { mappedTo: null };
     }
     if (operation !== "UPDATE") return { reason: "unsupported_operation" };
-    if (!current) return { reason: "other" };
-    if (current.deleted) return { mappedTo: null };
-    const quantityOnly = table === "stock_batches" && Object.keys(payload).every((key) => QUANTITY_ONLY_BATCH_KEYS.has(key));
+    const record = current ?? (table === "stores" ? this.accountStore(recordId) : undefined);
+    if (!record) return { reason: "other" };
+    if (record.deleted) return { mappedTo: null };
+    // Every till of an account edits the one store record, each its own fields (settings, seeding
+    // marks): its updates are merged field by field without a version check.
+    const unchecked = table === "stores" || (table === "stock_batches" && Object.keys(payload).every((key) => QUANTITY_ONLY_BATCH_KEYS.has(key)));
     const sent = Number(payload._version);
-    if (!quantityOnly && sent !== current.version) {
-      const ownWrites = Number.isFinite(sent) && sent < current.version && this.behindOnlyByOwnWrites(table, recordId, sent, current.version);
+    if (!unchecked && sent !== record.version) {
+      const ownWrites = Number.isFinite(sent) && sent < record.version && this.behindOnlyByOwnWrites(table, recordId, sent, record.version);
       if (!ownWrites) return { reason: "version_conflict" };
     }
-    this.write(table, recordId, { ...(JSON.parse(current.data) as Json), ...payload }, current.version + 1, false);
+    this.write(table, recordId, { ...(JSON.parse(record.data) as Json), ...payload }, record.version + 1, false);
     return { mappedTo: null };
   }
 

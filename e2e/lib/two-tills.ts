@@ -1,5 +1,5 @@
 // The business both replication tests start from, seeded in the cloud stand-in: a store, a cashier
-// with PIN 1357, product P and batch X holding 10. A till stores only the owner's token, the API
+// (a "Sales Staff / Cashier") with PIN 1357, product P and batch X holding 10. A till stores only the owner's token, the API
 // address and the store before its first load.
 import bcrypt from "bcryptjs";
 import type { DevCloud } from "../../devcloud/server";
@@ -18,7 +18,7 @@ export function seedBusiness(cloud: DevCloud) {
   const { user, store } = cloud.test.seedAccount({ email: `owner${n}@two-tills.test`, password: "correct horse", store_name: `Shop ${n}` });
   const at = "2026-03-01T08:00:00.000Z";
   cloud.test.seedSyncRecords(store.id, "users", [
-    { id: `cashier-${n}`, username: CASHIER.username, first_name: "Bola", pin: bcrypt.hashSync(CASHIER.pin, 10), role: "cashier", store_id: store.id, is_active: 1 },
+    { id: `cashier-${n}`, username: CASHIER.username, first_name: "Bola", pin: bcrypt.hashSync(CASHIER.pin, 10), role: "sales_staff", store_id: store.id, is_active: 1 },
   ]);
   cloud.test.seedSyncRecords(store.id, "products", [{ id: PRODUCT, name: "paracetamol", selling_price: 100, store_id: store.id, is_active: 1 }]);
   cloud.test.seedSyncRecords(store.id, "stock_batches", [
