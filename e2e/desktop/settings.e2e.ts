@@ -1,8 +1,7 @@
 // The System tab of the settings area in the real program's window: no browser installation help
 // and no download links, and the environment named as the desktop program.
-import path from "node:path";
 import { afterEach, describe, expect, it } from "vitest";
-import { sqlite3 } from "../lib/sqlite-shell";
+import { prepareDeviceWithStoredUser } from "../lib/desktop-device";
 import { DesktopSession, makeUserDirs } from "../lib/webdriver";
 
 const ADA = { id: "u-ada", first_name: "Ada", last_name: "Obi", username: "ada", role: "admin", store_id: "store-1" };
@@ -17,16 +16,9 @@ describe("settings in the desktop window", () => {
 
   it("shows the System tab without installation help or downloads, naming the desktop program", async () => {
     const dirs = makeUserDirs();
-    session = await DesktopSession.start({ dirs });
-    await session.waitForFrameStart();
-    await session.execute(
-      `localStorage.setItem("kelvo_user", arguments[0]); localStorage.setItem("kelvo_recent_users", arguments[1]);`,
-      JSON.stringify(ADA),
-      JSON.stringify([{ ...ADA, last_login: "2026-12-01T08:00:00.000Z" }]),
-    );
-    await session.close();
-    sqlite3(
-      path.join(dirs.config, "com.brantwell.kelvora", "kelvora.db"),
+    await prepareDeviceWithStoredUser(
+      dirs,
+      ADA,
       `INSERT INTO stores (id, name, is_initialized) VALUES ('store-1', 'Lagos Main', 1);
        INSERT INTO users (id, first_name, last_name, username, pin, role, store_id, is_active) VALUES ('u-ada', 'Ada', 'Obi', 'ada', '1234', 'admin', 'store-1', 1);`,
     );
