@@ -3,6 +3,7 @@
 // application's own origin only, and navigation that never leaves the application.
 #include <glib/gstdio.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -123,6 +124,11 @@ void configure_web_view(WebKitWebView* view, bool development) {
                "enable-html5-local-storage", TRUE, "enable-html5-database", TRUE,
                "javascript-can-open-windows-automatically", TRUE, "allow-file-access-from-file-urls", FALSE,
                "allow-universal-access-from-file-urls", FALSE, nullptr);
+  // A test hook of development builds only: with KELVORA_TEST_MOCK_CAMERA set, the camera is
+  // WebKit's own mock device, so the scanner can be tested on a machine without one.
+  const char* mock_camera = std::getenv("KELVORA_TEST_MOCK_CAMERA");
+  if (development && mock_camera != nullptr && *mock_camera != '\0')
+    webkit_settings_set_enable_mock_capture_devices(settings, TRUE);
   g_signal_connect(view, "decide-policy", G_CALLBACK(decide_policy), nullptr);
   g_signal_connect(view, "permission-request", G_CALLBACK(on_permission), nullptr);
   g_signal_connect(view, "create", G_CALLBACK(create_popup), GINT_TO_POINTER(development));
