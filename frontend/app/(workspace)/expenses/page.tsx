@@ -1,10 +1,14 @@
+import { Suspense } from "react";
 import { RequireRole } from "@/foundation/frame/require-role";
 import { PageSkeleton } from "@/foundation/frame/page-skeleton";
+import { ExpenseManagement } from "@/reports/expenses/expense-management";
 
 export default function ExpensesPage() {
   return (
     <RequireRole allowSalesStaff>
-      <PageSkeleton layout="table" />
+      <Suspense fallback={<PageSkeleton layout="table" />}>
+        <ExpenseManagement />
+      </Suspense>
     </RequireRole>
   );
 }
