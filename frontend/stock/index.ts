@@ -9,6 +9,7 @@ export * from "./constants";
 export { movementChange, onHandFromLog, type BatchChange, type ResolvedBatchQuantity } from "./ledger";
 export { FEFO_ORDER_SQL, NOT_EXPIRED_SQL, SELLABLE_SQL } from "./fefo";
 export * from "./batch-quantities";
+export * from "./stock-integrity";
 export * from "./batches";
 export * from "./movement-lists";
 export { recordSaleItemStock, type SaleItemStockInput } from "./sale-stock";

@@ -9,7 +9,7 @@ import { readJson, readRaw, removeKey, writeJson, writeRaw } from "../foundation
 import { STORAGE_KEYS } from "../foundation/storage/keys";
 import { hasStoredLastSyncTime } from "../foundation/storage/named-keys";
 import { isImpersonatedSession } from "../identity/session-storage";
-import { movementLogIsComplete } from "../stock";
+import { healStockIntegrity, movementLogIsComplete } from "../stock";
 import { apiClient } from "./api-client";
 import { isIntervalElapsed } from "./sync-outcome";
 import { forceFullResync, sync } from "./sync-run";
@@ -53,6 +53,7 @@ export async function checkSyncHealth(): Promise<void> {
     const answer = await apiClient.getSyncCounts(storeId);
     if (!answer?.success) return;
     writeRaw(STORAGE_KEYS.lastSyncHealthCheck, String(Date.now()));
+    await healStockIntegrity();
     const counts = answer.counts ?? {};
     const deficits: Record<string, Deficit> = {};
     const gaps: Record<string, number> = {};
