@@ -100,8 +100,7 @@ export function CameraScannerDialog({ isOpen, onClose, onScanSuccess }: CameraSc
       session.current?.stop();
       session.current = null;
     };
-    // `state` moving from requesting to scanning keeps the same camera running.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
+    // `state` moving from requesting to scanning keeps `starting` true, so the same camera runs on.
   }, [starting, video, cameraIndex, attempt]);
 
   const retry = () => {

@@ -105,10 +105,9 @@ export function CatalogTab() {
   useEffect(() => {
     if (actionParam !== "add" || !permissionsKnown) return;
     dropAddressParams("action");
-    // The form edits the product whose detail is open, if any.
+    // The form edits the product whose detail is open, if any, as it is when the parameter arrives.
     if (canManage) setForm({ open: true, product: detail.open ? detailRow : null });
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [actionParam, permissionsKnown, canManage]);
+  }, [actionParam, permissionsKnown, canManage]); // detail left out on purpose: opening one later must not reopen the form
   useEffect(() => {
     if (!productParam || !catalog.data) return;
     dropAddressParams("productId");
