@@ -1,4 +1,5 @@
 // The settings area on the real pages of the browser build, signed in by PIN on the lock screen.
+import { addMonths, format } from "date-fns";
 import type { BrowserContextOptions, Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { startDevCloud, type DevCloud } from "../../devcloud/server";
@@ -208,6 +209,35 @@ describe("store-wide settings", () => {
       { slug: "taken-shop", ignore_id: DEVICE_STORE_ID },
       { slug: "Lagos Main Two", ignore_id: DEVICE_STORE_ID },
     ]);
+    await done(page);
+  });
+
+  it("shows the contact specialist with chat and call links, and keeps the storefront address locked for six months", async () => {
+    const account = linkedAccount();
+    cloud.test.setAccountManager(account.accountId, { name: "Funmi Ade", email: "funmi@kelvora.test", phone: "0803 123 4567" });
+    // Midday UTC, a month back: the same calendar day here and in Lagos.
+    const changedAt = new Date(Date.now() - 30 * 86_400_000);
+    changedAt.setUTCHours(12, 0, 0, 0);
+    const database = deviceImage({
+      users: [MANAGER],
+      seed: (db) => db.prepare("UPDATE stores SET store_slug = 'lagos-main', store_slug_changed_at = ?").run(changedAt.toISOString()),
+    });
+    const page = await openAs(MANAGER, "/settings/business-info#contact-specialist", { database, token: account.token });
+    const contact = page.getByRole("region", { name: "Your Contact Specialist" });
+    await contact.getByText("Funmi Ade").waitFor();
+    expect(await contact.getByRole("link", { name: "WhatsApp" }).getAttribute("href")).toBe("https://wa.me/2348031234567");
+    expect(await contact.getByRole("link", { name: "Call" }).getAttribute("href")).toBe("tel:08031234567");
+    expect(await contact.getByRole("link", { name: "Email" }).count()).toBe(0);
+    // Addressed by the fragment: highlighted, then not after 3 s.
+    await page.locator("#contact-specialist.ring-2").waitFor();
+    await page.locator("#contact-specialist.ring-2").waitFor({ state: "detached", timeout: 10_000 });
+
+    const card = page.getByRole("region", { name: "Business Information" });
+    await card.getByRole("button", { name: "Edit Business Information" }).click();
+    await card.getByRole("button", { name: "Change Store URL Slug" }).click();
+    const day = format(addMonths(changedAt, 6), "d MMM yyyy");
+    await toast(page, `You can change your storefront URL once every 6 months. You'll be able to change it again on ${day} — contact support if you need it sooner.`);
+    expect(await card.getByLabel("Store URL Slug", { exact: true }).count()).toBe(0);
     await done(page);
   });
 
