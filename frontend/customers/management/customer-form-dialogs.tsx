@@ -87,6 +87,22 @@ function ContactFields<T extends ContactForm>({ prefix, form, set }: { prefix: s
   );
 }
 
+/** The dialogs' form; its submit buttons sit in the dialog footer and name it by id. */
+function CustomerForm({ onSubmit, children }: { onSubmit: () => Promise<void>; children: ReactNode }) {
+  return (
+    <form
+      id="customer-form"
+      className="grid gap-4 px-0.5 pb-1"
+      onSubmit={(event) => {
+        event.preventDefault();
+        void onSubmit();
+      }}
+    >
+      {children}
+    </form>
+  );
+}
+
 function DialogButtons({ saving, label, onCancel }: { saving: boolean; label: string; onCancel: () => void }) {
   return (
     <>
@@ -131,14 +147,7 @@ export function AddCustomerDialog({ open, onClose, onCreated }: { open: boolean;
       title="Add New Customer"
       footer={<DialogButtons saving={create.isPending} label="Save Customer" onCancel={close} />}
     >
-      <form
-        id="customer-form"
-        className="grid gap-4 px-0.5 pb-1"
-        onSubmit={(event) => {
-          event.preventDefault();
-          void save();
-        }}
-      >
+      <CustomerForm onSubmit={save}>
         <ContactFields prefix="new-customer" form={form} set={set} />
         <div className="grid gap-1.5">
           <Label id="new-customer-gender-label">Gender</Label>
@@ -162,7 +171,7 @@ export function AddCustomerDialog({ open, onClose, onCreated }: { open: boolean;
             <Input id="new-customer-conditions" placeholder="e.g. Asthma, Diabetes" value={form.medical_conditions} onChange={(e) => set("medical_conditions", e.target.value)} />
           </Field>
         </fieldset>
-      </form>
+      </CustomerForm>
     </ResponsiveModal>
   );
 }
@@ -211,16 +220,9 @@ export function EditCustomerDialog({ customer, onClose }: { customer: CustomerVi
       footer={<DialogButtons saving={updateCustomer.isPending} label="Save Changes" onCancel={close} />}
     >
       {form ? (
-        <form
-          id="customer-form"
-          className="grid gap-4 px-0.5 pb-1"
-          onSubmit={(event) => {
-            event.preventDefault();
-            void save();
-          }}
-        >
+        <CustomerForm onSubmit={save}>
           <ContactFields prefix="edit-customer" form={form} set={set} />
-        </form>
+        </CustomerForm>
       ) : null}
     </ResponsiveModal>
   );
