@@ -10,6 +10,7 @@ import type { ComponentType } from "react";
 import { CategorySettingsSection, UnitSettingsSection } from "@/catalog/settings-sections";
 import { PaymentMethodsTab } from "@/pos/payment-methods-tab";
 import { ReceiptSettingsTab } from "@/pos/receipt-settings-tab";
+import { StaffTab } from "@/identity/staff/staff-tab";
 import { PersonalInfoCard, SessionsCard } from "@/sync/account";
 import type { SettingsTabKey } from "./settings-tabs";
 import { AlertsTab } from "./tabs/alerts-tab";
@@ -31,6 +32,7 @@ export const TAB_CONTENTS: Partial<Record<SettingsTabKey, SettingsTabContent>> =
   security: SessionsCard,
   "business-info": BusinessInfoTab,
   branches: dynamic(() => import("./tabs/branches-tab").then((module) => module.BranchesTab), { loading: Loading }),
+  staff: StaffTab,
   "register-configs": RegisterConfigsTab,
   "product-units": UnitSettingsSection,
   categories: CategorySettingsSection,

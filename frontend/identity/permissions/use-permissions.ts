@@ -13,7 +13,7 @@ import {
   setGroupPermissions,
   type PermissionGroup,
 } from "./groups";
-import { buildGrantScope, hasPermission, type GrantScope, type PermissionMode } from "./has-permission";
+import { buildGrantScope, hasPermission, roleDefaultPermissions, type GrantScope, type PermissionMode } from "./has-permission";
 
 export function useHasPermission(keys: string | readonly string[], mode: PermissionMode = "any"): boolean {
   const { user, permissionGroup } = useAuth();
@@ -28,9 +28,13 @@ export function useOwnPermissionGroupId(): string | null {
   return useAuth().permissionGroup?.id ?? null;
 }
 
+/** The editor's scope: their group's keys, else (no group) their role defaults, as `hasPermission` holds them. */
 export function useOwnGrantScope(): GrantScope {
   const { user, permissionGroup } = useAuth();
-  return useMemo(() => buildGrantScope(user?.role, permissionGroup?.permissions), [user?.role, permissionGroup]);
+  return useMemo(
+    () => buildGrantScope(user?.role, permissionGroup ? permissionGroup.permissions : roleDefaultPermissions(user?.role)),
+    [user?.role, permissionGroup],
+  );
 }
 
 export function usePermissionGroups() {
