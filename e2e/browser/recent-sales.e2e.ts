@@ -85,6 +85,9 @@ describe("Recent Sales", () => {
     await expect
       .poll(() => page!.evaluate(() => window.documentsPage.query("SELECT amount_paid, payment_status FROM sales WHERE id = 's-credit'")))
       .toEqual([{ amount_paid: 500, payment_status: "partial" }]);
+    // The details follow the payment: 700 is still owed.
+    await details.getByRole("button", { name: "Record Payment" }).click();
+    await expect.poll(() => payment.getByLabel("Amount *").inputValue()).toBe("700");
     await page.context().close();
 
     // Without the activity log an auditor lists only the sales under their own name.

@@ -35,7 +35,7 @@ import { saleToReceiptTransaction } from "./receipt-transaction";
 import type { ReceiptDocumentType } from "./receipt-view";
 import { ResellerCommissionPanel } from "./reseller-commission-panel";
 import { computeSaleProfit, type SaleDetailLine, type SaleRecord } from "./sale-reads";
-import { useTransactionDetails } from "./use-sale-queries";
+import { useSaleRecord, useTransactionDetails } from "./use-sale-queries";
 import { usePrintReceipt } from "./use-print-receipt";
 import type { SaleServiceLine } from "@/catalog/services";
 
@@ -254,7 +254,10 @@ export interface TransactionDetailsDialogProps {
   onRecallReturn?: (sale: DetailSale) => void;
 }
 
-export function TransactionDetailsDialog({ sale, onClose, onRecallReturn }: TransactionDetailsDialogProps) {
+export function TransactionDetailsDialog({ sale: opened, onClose, onRecallReturn }: TransactionDetailsDialogProps) {
+  // The opener's row, brought up to date: a payment taken here moves its status and amount paid.
+  const current = useSaleRecord(opened?.id ?? null);
+  const sale: DetailSale | null = opened ? { ...opened, ...(current.data ?? {}) } : null;
   const format = useFormatCurrency();
   const { user, isAdmin } = useAuth();
   const { storeProfile } = useStore();

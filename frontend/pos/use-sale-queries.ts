@@ -4,7 +4,7 @@
 import { useQuery } from "@tanstack/react-query";
 import { queryKeys } from "@/foundation/query/query-keys";
 import { hasPermission, type SessionUser, type UserPermissionGroup } from "@/identity";
-import { getRecentSales, getTransactionDetails, type SaleDateRange } from "./sale-reads";
+import { getRecentSales, getSaleById, getTransactionDetails, type SaleDateRange } from "./sale-reads";
 
 /**
  * Whose sales a user's history lists: everyone's with `view_activity_log`, else only the user's
@@ -27,6 +27,15 @@ export function useTransactionDetails(saleId: string | null) {
   return useQuery({
     ...queryKeys.sales.transactionDetails(saleId ?? ""),
     queryFn: () => getTransactionDetails(saleId as string),
+    enabled: saleId !== null,
+  });
+}
+
+/** The sale as it stands now (its payment status moves with debt payments and returns). */
+export function useSaleRecord(saleId: string | null) {
+  return useQuery({
+    ...queryKeys.sales.record(saleId ?? ""),
+    queryFn: () => getSaleById(saleId as string),
     enabled: saleId !== null,
   });
 }

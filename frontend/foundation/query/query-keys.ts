@@ -70,6 +70,7 @@ export const queryKeys = {
   sales: {
     recent: (userId: string | null | undefined, range: KeyRange | null | undefined) =>
       key(["recentSales", userId ?? null, ...rangeParts(range)], ["sales", "returns", "sale_items", "sale_services", "stock_movements"]),
+    record: (id: string) => key(["saleRecord", id], ["sales", "customers", "users", "sale_items", "sale_services"]),
     recentlySoldIds: () => key(["recentlySoldIds"], ["sale_items"]),
     commonlySoldIds: () => key(["commonlySoldIds"], ["sale_items"]),
     saleItems: (id: string) => key(["saleItems", id], ["sale_items"]),
