@@ -63,12 +63,14 @@ export async function getActivityLog(filters: ActivityFilters = {}): Promise<Act
   const where = conditions(filters);
   const { limit, offset } = pageWindow(filters.page ?? 1, filters.pageSize ?? 50);
   const column = SORT_COLUMNS[filters.sortKey ?? "created_at"];
-  const order = column ? `${column} ${filters.sortDirection === "asc" ? "ASC" : "DESC"}` : "a.created_at DESC";
+  const direction = column && filters.sortDirection === "asc" ? "ASC" : "DESC";
+  // Rows of one instant keep the order they were written in, read the same way as the sort.
+  const order = `${column ?? "a.created_at"} ${direction}, a.rowid ${direction}`;
   const [counted, rows] = await Promise.all([
     query<{ n: number }>(`SELECT COUNT(*) AS n FROM audit_logs a LEFT JOIN users u ON u.id = a.user_id ${where.sql}`, where.params),
     query<AuditRow>(
       `SELECT a.*, ${USER_NAME} AS user_name FROM audit_logs a LEFT JOIN users u ON u.id = a.user_id ${where.sql}
-        ORDER BY ${order}, a.rowid DESC LIMIT ? OFFSET ?`,
+        ORDER BY ${order} LIMIT ? OFFSET ?`,
       [...where.params, limit, offset],
     ),
   ]);
