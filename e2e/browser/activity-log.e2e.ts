@@ -47,7 +47,8 @@ describe("the activity log", () => {
     await expect.poll(() => firstCells(page)).toEqual(["Created a customer"]);
     await page.getByRole("searchbox", { name: "Search activity log" }).fill("");
 
-    const update = entries(page).filter({ hasText: "Updated a staff account" }).last();
+    // Sorted A to Z, rows of one action in the order written: the seeded update comes before the sign-in's.
+    const update = entries(page).filter({ hasText: "Updated a staff account" }).first();
     await update.focus();
     await page.keyboard.press("Enter");
     const panel = page.locator("[data-slot=activity-detail]");
