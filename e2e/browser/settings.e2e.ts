@@ -100,11 +100,18 @@ describe("settings area", () => {
     await done(page);
   });
 
-  it("opens Data & Sync with the link dialog on an unlinked device", async () => {
+  it("opens Data & Sync with the link dialog on an unlinked device, and without it on a linked one", async () => {
     const page = await openAs(MANAGER, "/settings/cloud");
     await waitForTitle(page, "Data");
     await page.getByRole("dialog", { name: "Link Kelvora Cloud" }).waitFor();
     await done(page);
+
+    const owner = cloud.test.seedAccount({ email: `linked-${Math.random().toString(36).slice(2)}@shop.test`, password: "correct horse", store_name: "Linked Shop" });
+    const linked = await openAs(MANAGER, "/settings/cloud", { token: cloud.test.issueToken(owner.user.id).token });
+    await waitForTitle(linked, "Data");
+    // The dialog would have opened as the page mounted, before its title showed.
+    expect(await linked.getByRole("dialog").count()).toBe(0);
+    await done(linked);
   });
 
   it("shows a narrow window the index cards, and a tab with its way back", async () => {

@@ -101,17 +101,20 @@ function useTabNavigation(routeKey: string | null, access: TabAccessContext, isC
   return useMemo(() => ({ activeTab, setActiveTab, handleTabChange }), [activeTab, handleTabChange]);
 }
 
+/** Why a PIN change cannot be asked for yet, or null. */
+export function pinChangeRefusal(currentPin: string, newPin: string, confirmPin: string): string | null {
+  if (!currentPin || !newPin || !confirmPin) return "All fields are required";
+  return newPin === confirmPin ? null : "New PINs do not match";
+}
+
 function usePinChange(changePin: ReturnType<typeof useAuth>["changePin"]) {
   const [currentPin, setCurrentPin] = useState("");
   const [newPin, setNewPin] = useState("");
   const [confirmPin, setConfirmPin] = useState("");
   const handleUpdateSecurity = useCallback(async () => {
-    if (!currentPin || !newPin || !confirmPin) {
-      toast.error("All fields are required");
-      return false;
-    }
-    if (newPin !== confirmPin) {
-      toast.error("New PINs do not match");
+    const refusal = pinChangeRefusal(currentPin, newPin, confirmPin);
+    if (refusal) {
+      toast.error(refusal);
       return false;
     }
     const result = await changePin(currentPin, newPin);
