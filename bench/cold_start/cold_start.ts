@@ -8,21 +8,24 @@
  * resident memory (the program with its web-view processes; chromium's renderer). Aim: under
  * 1.5 s on both. Run through bench/cold_start/run, which provides a display and a session bus.
  */
-import { copyFileSync, existsSync, mkdirSync, readdirSync, readFileSync, realpathSync } from "node:fs";
-import path from "node:path";
+import { readdirSync, readFileSync, realpathSync } from "node:fs";
 import { performance } from "node:perf_hooks";
-import Database from "better-sqlite3";
-import bcrypt from "bcryptjs";
 import { launchChromium } from "../../e2e/lib/chromium";
 import { startOffMachineGuard } from "../../e2e/lib/off-machine-guard";
 import { startStaticServer } from "../../e2e/lib/static-server";
 import { DesktopSession, DEV_PROGRAM, makeUserDirs, type UserDirs } from "../../e2e/lib/webdriver";
-import { DEFAULT_SEED_FILE, seedDatabase } from "../seed/seed.bench";
+import {
+  browserImage,
+  desktopDatabase,
+  ensureSeed,
+  prepareSeededDatabase,
+  SEED_PIN,
+  storeDesktopSession,
+  writeBrowserDevice,
+} from "../lib/seeded-device";
 
 const AIM_MS = 1500;
 const RUNS = 3;
-const PIN = "1234";
-const USER = { id: "u-owner", first_name: "Ada", last_name: "Obi", username: "ada", role: "store_owner", store_id: "store-bench" };
 const PIN_FIELD = "[aria-label=PIN]";
 
 interface Run {
@@ -43,17 +46,6 @@ const BROWSER_ROWS_PER_TABLE = 5_000;
 
 const median = (values: number[]) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const mib = (bytes: number) => `${(bytes / 1024 / 1024).toFixed(0)} MiB`;
-
-/** The seeded database with the owner's PIN stored as the app stores it. */
-function prepareDatabase(target: string): void {
-  mkdirSync(path.dirname(target), { recursive: true });
-  copyFileSync(DEFAULT_SEED_FILE, target);
-  const db = new Database(target);
-  const store = db.prepare("SELECT id FROM stores LIMIT 1").pluck().get() as string;
-  USER.store_id = store;
-  db.prepare("UPDATE users SET pin = ?, is_active = 1 WHERE id = ?").run(bcrypt.hashSync(PIN, 10), USER.id);
-  db.close();
-}
 
 /** Watches, in the page, for the 4th digit's key press and the lock screen giving way to the page. */
 const WATCH_UNLOCK = `
@@ -127,21 +119,6 @@ function programPid(dirs: UserDirs): number {
 
 // --- desktop ----------------------------------------------------------------------------------
 
-async function storeSession(dirs: UserDirs): Promise<void> {
-  const session = await DesktopSession.start({ dirs });
-  try {
-    await session.waitFor("return document.readyState === 'complete'", 120_000);
-    await session.waitFor("return localStorage.getItem('kelvo_orphan_requeue_v1') !== null", 120_000);
-    await session.execute(
-      `localStorage.setItem("kelvo_user", arguments[0]); localStorage.setItem("kelvo_recent_users", arguments[1]);`,
-      JSON.stringify(USER),
-      JSON.stringify([{ ...USER, last_login: "2026-12-01T08:00:00.000Z" }]),
-    );
-  } finally {
-    await session.close();
-  }
-}
-
 async function desktopRun(dirs: UserDirs): Promise<Run> {
   const session = await DesktopSession.start({ dirs });
   try {
@@ -160,7 +137,7 @@ async function desktopRun(dirs: UserDirs): Promise<Run> {
     const navigationAfterStart = processAgeMs(pid) - (await session.execute<number>("return performance.now()"));
     const paint = await session.execute<number | null>(FIRST_PAINT);
     await session.execute(WATCH_UNLOCK);
-    await session.typeInto(PIN_FIELD, "234");
+    await session.typeInto(PIN_FIELD, SEED_PIN.slice(1));
     await session.waitFor("return window.__coldStart.unlocked !== undefined", 30_000);
     const fourthDigitToUnlockedMs = await session.execute<number>("return window.__coldStart.unlocked - window.__coldStart.fourth");
     const family = descendants(pid);
@@ -178,9 +155,9 @@ async function desktopRun(dirs: UserDirs): Promise<Run> {
 
 async function desktop(): Promise<Run[]> {
   const dirs = makeUserDirs();
-  prepareDatabase(path.join(dirs.config, "com.brantwell.kelvora", "kelvora.db"));
+  prepareSeededDatabase(desktopDatabase(dirs));
   // The first start opens the database as a device that has run before and stores the session.
-  await storeSession(dirs);
+  await storeDesktopSession(dirs);
   const runs: Run[] = [];
   for (let run = 0; run < RUNS; run++) runs.push(await desktopRun(dirs));
   return runs;
@@ -188,32 +165,8 @@ async function desktop(): Promise<Run[]> {
 
 // --- browser ----------------------------------------------------------------------------------
 
-/** The browser's image: the seed's schema and rows, each table cut to `BROWSER_ROWS_PER_TABLE`. */
-function browserImage(): Buffer {
-  const full = path.join(makeUserDirs().home, "kelvora.db");
-  prepareDatabase(full);
-  const db = new Database(":memory:");
-  db.prepare("ATTACH DATABASE ? AS seed").run(full);
-  const objects = db.prepare("SELECT type, name, sql FROM seed.sqlite_master WHERE sql IS NOT NULL AND name NOT LIKE 'sqlite_%' ORDER BY type = 'table' DESC").all() as {
-    type: string;
-    name: string;
-    sql: string;
-  }[];
-  for (const object of objects.filter((entry) => entry.type === "table")) db.exec(object.sql);
-  for (const object of objects.filter((entry) => entry.type === "table")) {
-    // Names come from the seed's own schema table, quoted as identifiers.
-    const table = `"${object.name.replace(/"/g, '""')}"`;
-    db.exec(`INSERT INTO main.${table} SELECT * FROM seed.${table} LIMIT ${BROWSER_ROWS_PER_TABLE}`);
-  }
-  for (const object of objects.filter((entry) => entry.type !== "table")) db.exec(object.sql);
-  db.exec("DETACH DATABASE seed");
-  const bytes = db.serialize();
-  db.close();
-  return bytes;
-}
-
 async function browser(): Promise<Run[]> {
-  const bytes = browserImage();
+  const bytes = browserImage(BROWSER_ROWS_PER_TABLE);
   const server = await startStaticServer();
   const guard = await startOffMachineGuard();
   const chromium = await launchChromium(guard);
@@ -222,28 +175,7 @@ async function browser(): Promise<Run[]> {
     for (let run = 0; run < RUNS; run++) {
       const context = await chromium.newContext({ serviceWorkers: "block", viewport: { width: 1280, height: 800 } });
       const page = await context.newPage();
-      // The device's database image and session, written from a page of the site that runs no app.
-      await page.route(`${server.url}/__bench/kelvora.db`, (route) => route.fulfill({ body: bytes, contentType: "application/octet-stream" }));
-      await page.goto(`${server.url}/manifest.json`);
-      await page.evaluate(
-        async ({ user, tiles }) => {
-          const data = new Uint8Array(await (await fetch("/__bench/kelvora.db")).arrayBuffer());
-          await new Promise<void>((resolve, reject) => {
-            const request = indexedDB.open("keyval-store");
-            request.onupgradeneeded = () => request.result.createObjectStore("keyval");
-            request.onerror = () => reject(request.error);
-            request.onsuccess = () => {
-              const tx = request.result.transaction("keyval", "readwrite");
-              tx.objectStore("keyval").put(data, "kelvora_db");
-              tx.oncomplete = () => resolve();
-              tx.onerror = () => reject(tx.error);
-            };
-          });
-          localStorage.setItem("kelvo_user", user);
-          localStorage.setItem("kelvo_recent_users", tiles);
-        },
-        { user: JSON.stringify(USER), tiles: JSON.stringify([{ ...USER, last_login: "2026-12-01T08:00:00.000Z" }]) },
-      );
+      await writeBrowserDevice(page, server.url, bytes);
       const cdp = await context.newCDPSession(page);
       await cdp.send("Network.clearBrowserCache");
 
@@ -261,7 +193,7 @@ async function browser(): Promise<Run[]> {
       }
       const paint = await page.evaluate(`(() => { ${FIRST_PAINT} })()`);
       await page.evaluate(WATCH_UNLOCK);
-      await field.pressSequentially("234");
+      await field.pressSequentially(SEED_PIN.slice(1));
       await page.waitForFunction("window.__coldStart.unlocked !== undefined", undefined, { timeout: 60_000 });
       const fourthDigitToUnlockedMs = (await page.evaluate("window.__coldStart.unlocked - window.__coldStart.fourth")) as number;
 
@@ -295,10 +227,7 @@ function report(label: string, runs: Run[], start: string, memory: string): numb
   return toDigit;
 }
 
-if (!existsSync(DEFAULT_SEED_FILE)) {
-  console.log("seeding the store database first (bench/seed)...");
-  await seedDatabase();
-}
+await ensureSeed();
 const desktopRuns = await desktop();
 const browserRuns = await browser();
 const desktopMs = report("desktop", desktopRuns, "process start", "program and web-view processes");

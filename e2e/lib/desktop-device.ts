@@ -14,16 +14,21 @@ export interface StoredUser {
   store_id: string;
 }
 
+/** Stores `user` in the window as the last user signed in, with their tile; the next start opens locked on their PIN. */
+export async function storeSignedInUser(session: DesktopSession, user: StoredUser): Promise<void> {
+  await session.execute(
+    `localStorage.setItem("kelvo_user", arguments[0]); localStorage.setItem("kelvo_recent_users", arguments[1]);`,
+    JSON.stringify(user),
+    JSON.stringify([{ ...user, last_login: "2026-12-01T08:00:00.000Z" }]),
+  );
+}
+
 /** Prepares the device in `dirs` and answers the path of its kelvora.db. */
 export async function prepareDeviceWithStoredUser(dirs: UserDirs, user: StoredUser, seedSql: string): Promise<string> {
   const session = await DesktopSession.start({ dirs });
   try {
     await session.waitForFrameStart();
-    await session.execute(
-      `localStorage.setItem("kelvo_user", arguments[0]); localStorage.setItem("kelvo_recent_users", arguments[1]);`,
-      JSON.stringify(user),
-      JSON.stringify([{ ...user, last_login: "2026-12-01T08:00:00.000Z" }]),
-    );
+    await storeSignedInUser(session, user);
   } finally {
     await session.close();
   }
