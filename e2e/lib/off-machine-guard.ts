@@ -44,6 +44,9 @@ export async function startOffMachineGuard({ ownServices = [] }: { ownServices?:
   });
   // Secure requests ask for a tunnel: "CONNECT host:443".
   server.on("connect", (req, socket: Socket) => {
+    // The server hands a tunnel's socket over without an error listener: a browser that drops it
+    // (ECONNRESET) would otherwise throw in the test process.
+    socket.on("error", () => undefined);
     record("CONNECT", req.url ?? "");
     socket.end(`HTTP/1.1 ${REFUSAL_STATUS} Forbidden\r\nConnection: close\r\nContent-Length: 0\r\n\r\n`);
   });
