@@ -2,13 +2,13 @@
 // The daily health check against the stand-in's counts, the audit prune's cut-off, and the
 // quantity reconcile's correction movements.
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { execute, initDatabase, query, setActiveStoreId } from "../frontend/data/db";
-import { createTestDatabase, type TestDatabase } from "../frontend/data/testing/test-database";
-import { setLastSyncTime, setStoredUser } from "../frontend/foundation/storage/named-keys";
+import { execute, query } from "../frontend/data/db";
+import type { TestDatabase } from "../frontend/data/testing/test-database";
+import { setLastSyncTime } from "../frontend/foundation/storage/named-keys";
 import { pruneAuditLog } from "../frontend/sync/audit-prune";
 import { checkSyncHealth, reconcileStockQuantities } from "../frontend/sync/health-check";
 import { sync } from "../frontend/sync/sync-run";
-import { pointClientAt, signedInOwner, useDevCloud } from "./testing";
+import { closeOwnerTill, openOwnerTill, type signedInOwner, useDevCloud } from "./testing";
 
 const served = useDevCloud();
 const cloud = () => served.cloud;
@@ -18,20 +18,10 @@ let owner: ReturnType<typeof signedInOwner>;
 
 describe("health check, audit prune and quantity reconcile", () => {
   beforeEach(async () => {
-    pointClientAt(cloud());
-    owner = signedInOwner(cloud());
-    setStoredUser({ id: owner.user.id, role: "store_owner", username: "owner" });
-    db = createTestDatabase("browser");
-    await initDatabase();
-    setActiveStoreId(owner.store.id);
-    for (const level of ["log", "info", "warn", "error", "debug"] as const) vi.spyOn(console, level).mockImplementation(() => {});
+    ({ db, owner } = await openOwnerTill(cloud(), "browser"));
   });
 
-  afterEach(() => {
-    db.cleanup();
-    setActiveStoreId(null);
-    vi.restoreAllMocks();
-  });
+  afterEach(() => closeOwnerTill(db));
 
   it("resyncs while a deficit shrinks or is new, counts checks that do not improve, and gives up at the second", async () => {
     setLastSyncTime(new Date());

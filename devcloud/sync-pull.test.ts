@@ -4,12 +4,12 @@
 // uniqueness clashes and the retirement of stores an account no longer has.
 import { randomUUID } from "node:crypto";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { execute, initDatabase, query, setActiveStoreId } from "../frontend/data/db";
-import { createTestDatabase, ENGINES, type TestDatabase } from "../frontend/data/testing/test-database";
+import { execute, query } from "../frontend/data/db";
+import { ENGINES, type TestDatabase } from "../frontend/data/testing/test-database";
 import { setStoredUser } from "../frontend/foundation/storage/named-keys";
 import { apiClient } from "../frontend/sync";
 import { pullChanges, type SyncPullPage, type SyncPullRequest } from "../frontend/sync/pull";
-import { pointClientAt, signedInOwner, useDevCloud } from "./testing";
+import { closeOwnerTill, openOwnerTill, type signedInOwner, useDevCloud } from "./testing";
 
 const served = useDevCloud();
 const cloud = () => served.cloud;
@@ -46,22 +46,11 @@ const product = (id: string, name = `Product ${id}`) => ({ id, name, store_id: o
 
 describe.each(ENGINES)("pull on the %s engine", (engine) => {
   beforeEach(async () => {
-    pointClientAt(cloud());
-    cloud().test.clearPullSwitches();
+    ({ db, owner } = await openOwnerTill(cloud(), engine));
     cloud().test.setClock(Date.parse("2026-03-01T08:00:00.000Z"));
-    owner = signedInOwner(cloud());
-    setStoredUser({ id: owner.user.id, role: "store_owner", username: "owner" });
-    db = createTestDatabase(engine);
-    await initDatabase();
-    setActiveStoreId(owner.store.id);
-    for (const level of ["log", "info", "warn", "error", "debug"] as const) vi.spyOn(console, level).mockImplementation(() => {});
   });
 
-  afterEach(() => {
-    db.cleanup();
-    setActiveStoreId(null);
-    vi.restoreAllMocks();
-  });
+  afterEach(() => closeOwnerTill(db));
 
   it("starts an empty device from nothing and stamps every window with the first page's time", async () => {
     cloud().test.setPullPageSize(2);

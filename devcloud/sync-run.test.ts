@@ -5,8 +5,8 @@
 import { cleanup, render } from "@testing-library/react";
 import { createElement } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { execute, initDatabase, query, setActiveStoreId, setCurrentUser } from "../frontend/data/db";
-import { createTestDatabase, ENGINES, type TestDatabase } from "../frontend/data/testing/test-database";
+import { execute, query, setCurrentUser } from "../frontend/data/db";
+import { ENGINES, type TestDatabase } from "../frontend/data/testing/test-database";
 import { APP_EVENTS, onAppEvent } from "../frontend/foundation/events/app-events";
 import { QueryProvider } from "../frontend/foundation/query/query-provider";
 import { getLastSyncTime, setLastSyncTime, setStoredUser } from "../frontend/foundation/storage/named-keys";
@@ -18,7 +18,7 @@ import { getDeviceId } from "../frontend/sync";
 import { installOperatorCommandRunner } from "../frontend/sync/operator-commands";
 import { pushPacing, registerSyncCommandRunner } from "../frontend/sync/push";
 import { forceFullResync, isSyncing, readSyncOutcome, sync, SYNC_IN_PROGRESS_ERROR } from "../frontend/sync/sync-run";
-import { pointClientAt, signedInOwner, useDevCloud } from "./testing";
+import { closeOwnerTill, openOwnerTill, type signedInOwner, useDevCloud } from "./testing";
 
 const served = useDevCloud();
 const cloud = () => served.cloud;
@@ -51,27 +51,17 @@ const myPushes = () => cloud().test.pushes().filter((push) => push.deviceId === 
 
 describe.each(ENGINES)("sync run on the %s engine", (engine) => {
   beforeEach(async () => {
-    pointClientAt(cloud());
-    cloud().test.clearPullSwitches();
-    cloud().test.clearPushSwitches();
-    owner = signedInOwner(cloud());
-    setStoredUser({ id: owner.user.id, role: "store_owner", username: "owner" });
-    db = createTestDatabase(engine);
-    await initDatabase();
-    setActiveStoreId(owner.store.id);
+    ({ db, owner } = await openOwnerTill(cloud(), engine));
     pushPacing.sleep = async () => {};
-    for (const level of ["log", "info", "warn", "error", "debug"] as const) vi.spyOn(console, level).mockImplementation(() => {});
   });
 
   afterEach(async () => {
     cleanup();
     // A run a caller started without waiting for it ends before the next case.
     await vi.waitFor(() => expect(isSyncing()).toBe(false), LONG_WAIT);
-    db.cleanup();
-    setActiveStoreId(null);
+    closeOwnerTill(db);
     setCurrentUser(null);
     registerSyncCommandRunner(null);
-    vi.restoreAllMocks();
   });
 
   const refusals: [string, () => unknown, string, string | undefined][] = [
