@@ -1,13 +1,12 @@
 import fs from "node:fs";
-import type Database from "better-sqlite3";
 import { format } from "date-fns";
 import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
-import { DEFAULT_GROUP_NAMES, DEFAULT_GROUP_PERMISSIONS, DEFAULT_GROUP_ROLES } from "../../frontend/identity/permissions/catalog";
 import { expectNoSeriousA11yViolationsInBothModes } from "../lib/a11y";
 import { readKeyval, writeKeyval } from "../lib/keyval-store";
 import { useServedBrowser } from "../lib/served-browser";
-import { DEVICE_STORE_ID, deviceImage, deviceUser, openSignedIn, storedRows } from "../lib/signed-in-device";
+import { seedDefaultGroups } from "../lib/store-groups";
+import { deviceImage, deviceUser, openSignedIn, storedRows } from "../lib/signed-in-device";
 
 const ADMIN = deviceUser("admin");
 const MANAGER = deviceUser("manager");
@@ -15,16 +14,8 @@ const MANAGER = deviceUser("manager");
 const BOSS = { ...deviceUser("admin"), id: "u-boss", username: "boss", first_name: "Boss" };
 const COMMA = { ...deviceUser("sales_staff"), id: "u-comma", username: "obi", first_name: "Obi, Jr", last_name: "Okafor" };
 
-/** The store's five default groups as `g-<role>`, each account in its role's group, and the bootstrap account. */
-export function seedGroups(db: Database.Database): void {
-  const group = db.prepare("INSERT INTO permission_groups (id, store_id, name, based_on_role, is_default, permissions) VALUES (?, ?, ?, ?, 1, ?)");
-  for (const role of DEFAULT_GROUP_ROLES) group.run(`g-${role}`, DEVICE_STORE_ID, DEFAULT_GROUP_NAMES[role], role, JSON.stringify(DEFAULT_GROUP_PERMISSIONS[role]));
-  db.exec("UPDATE users SET permission_group_id = 'g-' || role");
-  db.exec("INSERT INTO users (id, first_name, last_name, username, role, is_active, created_at) VALUES ('default-admin', 'Default', 'Admin', 'admin', 'admin', 1, '2026-01-01T00:00:00Z')");
-}
-
 const served = useServedBrowser();
-const database = deviceImage({ users: [ADMIN, BOSS, MANAGER, COMMA], seed: seedGroups });
+const database = deviceImage({ users: [ADMIN, BOSS, MANAGER, COMMA], seed: seedDefaultGroups });
 
 const rosterRow = (page: Page, name: string) => page.getByRole("row").filter({ hasText: name });
 

@@ -10,13 +10,15 @@ import type { ComponentType } from "react";
 import { CategorySettingsSection, UnitSettingsSection } from "@/catalog/settings-sections";
 import { PaymentMethodsTab } from "@/pos/payment-methods-tab";
 import { ReceiptSettingsTab } from "@/pos/receipt-settings-tab";
+import { PermissionMatrix } from "@/identity/roles-editor/permission-matrix";
 import { StaffTab } from "@/identity/staff/staff-tab";
-import { PersonalInfoCard, SessionsCard } from "@/sync/account";
+import { PersonalInfoCard } from "@/sync/account";
 import type { SettingsTabKey } from "./settings-tabs";
 import { AlertsTab } from "./tabs/alerts-tab";
 import { BusinessInfoTab } from "./tabs/business-info-tab";
 import { GeneralTab } from "./tabs/general-tab";
 import { RegisterConfigsTab } from "./tabs/register-configs-tab";
+import { SecurityTab } from "./tabs/security-tab";
 import { SystemTab } from "./tabs/system-tab";
 import type { SettingsValue } from "./use-settings";
 
@@ -29,10 +31,11 @@ function Loading() {
 export const TAB_CONTENTS: Partial<Record<SettingsTabKey, SettingsTabContent>> = {
   appearance: GeneralTab,
   "personal-info": PersonalInfoCard,
-  security: SessionsCard,
+  security: SecurityTab,
   "business-info": BusinessInfoTab,
   branches: dynamic(() => import("./tabs/branches-tab").then((module) => module.BranchesTab), { loading: Loading }),
   staff: StaffTab,
+  roles: PermissionMatrix,
   "register-configs": RegisterConfigsTab,
   "product-units": UnitSettingsSection,
   categories: CategorySettingsSection,
