@@ -8,7 +8,8 @@ import { setLastSyncTime } from "../frontend/foundation/storage/named-keys";
 import { pruneAuditLog } from "../frontend/sync/audit-prune";
 import { checkSyncHealth, reconcileStockQuantities } from "../frontend/sync/health-check";
 import { sync } from "../frontend/sync/sync-run";
-import { closeOwnerTill, openOwnerTill, type signedInOwner, useDevCloud } from "./testing";
+import { closeOwnerTill, openOwnerTill } from "./sync-testing";
+import { type signedInOwner, useDevCloud } from "./testing";
 
 const served = useDevCloud();
 const cloud = () => served.cloud;

@@ -9,7 +9,8 @@ import { ENGINES, type TestDatabase } from "../frontend/data/testing/test-databa
 import { setStoredUser } from "../frontend/foundation/storage/named-keys";
 import { apiClient } from "../frontend/sync";
 import { pullChanges, type SyncPullPage, type SyncPullRequest } from "../frontend/sync/pull";
-import { closeOwnerTill, openOwnerTill, type signedInOwner, useDevCloud } from "./testing";
+import { closeOwnerTill, openOwnerTill } from "./sync-testing";
+import { type signedInOwner, useDevCloud } from "./testing";
 
 const served = useDevCloud();
 const cloud = () => served.cloud;

@@ -18,7 +18,8 @@ import { getDeviceId } from "../frontend/sync";
 import { installOperatorCommandRunner } from "../frontend/sync/operator-commands";
 import { pushPacing, registerSyncCommandRunner } from "../frontend/sync/push";
 import { forceFullResync, isSyncing, readSyncOutcome, sync, SYNC_IN_PROGRESS_ERROR } from "../frontend/sync/sync-run";
-import { closeOwnerTill, openOwnerTill, type signedInOwner, useDevCloud } from "./testing";
+import { closeOwnerTill, openOwnerTill } from "./sync-testing";
+import { type signedInOwner, useDevCloud } from "./testing";
 
 const served = useDevCloud();
 const cloud = () => served.cloud;

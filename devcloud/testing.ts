@@ -1,9 +1,6 @@
 // Test helpers around the stand-in: a fresh one per test file, and the front end's cloud client
 // pointed at it with a clean slate (jsdom tests only: the client keeps its state in browser storage).
-import { afterAll, beforeAll, vi } from "vitest";
-import { initDatabase, setActiveStoreId } from "../frontend/data/db";
-import { createTestDatabase, type EngineName, type TestDatabase } from "../frontend/data/testing/test-database";
-import { setStoredUser } from "../frontend/foundation/storage/named-keys";
+import { afterAll, beforeAll } from "vitest";
 import { resetTelemetryMemory } from "../frontend/foundation/crash-log/telemetry";
 import { resetCloudAddressMemory } from "../frontend/sync/cloud-address";
 import { resetTokenMemory } from "../frontend/sync/token-store";
@@ -53,28 +50,4 @@ export function signedInOwner(cloud: DevCloud, fields: { role?: string } = {}) {
   localStorage.setItem("auth_token_issued_at", String(Date.now()));
   resetTokenMemory();
   return { ...seeded, user, email, token, sessionId };
-}
-
-/**
- * A till of a new business on the stand-in: the client pointed at it with a clean slate, the
- * owner signed in and stored as the device's user, a fresh database on `engine` for the owner's
- * store, and the console quiet. `closeOwnerTill` undoes it.
- */
-export async function openOwnerTill(cloud: DevCloud, engine: EngineName): Promise<{ db: TestDatabase; owner: ReturnType<typeof signedInOwner> }> {
-  pointClientAt(cloud);
-  cloud.test.clearPullSwitches();
-  cloud.test.clearPushSwitches();
-  const owner = signedInOwner(cloud);
-  setStoredUser({ id: owner.user.id, role: "store_owner", username: "owner" });
-  const db = createTestDatabase(engine);
-  await initDatabase();
-  setActiveStoreId(owner.store.id);
-  for (const level of ["log", "info", "warn", "error", "debug"] as const) vi.spyOn(console, level).mockImplementation(() => {});
-  return { db, owner };
-}
-
-export function closeOwnerTill(db: TestDatabase | undefined): void {
-  db?.cleanup();
-  setActiveStoreId(null);
-  vi.restoreAllMocks();
 }
