@@ -1,4 +1,6 @@
+import { execFile } from "node:child_process";
 import { readFile } from "node:fs/promises";
+import { promisify } from "node:util";
 import type Database from "better-sqlite3";
 import { format, previousMonday } from "date-fns";
 import type { Page } from "playwright-core";
@@ -32,14 +34,26 @@ function seed(db: Database.Database) {
   expense.run("x-3", ADMIN.id, "Other", "Earlier cleaning", 700, earlier, "Cash", null, DEVICE_STORE_ID);
 }
 
+const run = promisify(execFile);
 const served = useServedBrowser();
 const database = deviceImage({ users: [ADMIN, CASHIER], seed });
 const card = (page: Page, title: string) => page.locator("[data-slot=metric-card]").filter({ has: page.locator("[data-slot=metric-card-title]", { hasText: new RegExp(`^${title.replace(/[()/.]/g, "\\$&")}$`) }) });
 const cardValue = (page: Page, title: string) => card(page, title).locator("[data-slot=metric-card-value]").textContent();
 
+async function exportAs(page: Page, kind: "CSV" | "PDF"): Promise<{ name: string; path: string }> {
+  await page.getByRole("button", { name: "Export", exact: true }).click();
+  const [download] = await Promise.all([page.waitForEvent("download"), page.getByRole("menuitem", { name: `Export ${kind}` }).click()]);
+  return { name: download.suggestedFilename(), path: (await download.path())! };
+}
 async function exportCsv(page: Page): Promise<{ name: string; text: string }> {
-  const [download] = await Promise.all([page.waitForEvent("download"), page.getByRole("button", { name: "Export CSV" }).click()]);
-  return { name: download.suggestedFilename(), text: await readFile((await download.path())!, "utf8") };
+  const file = await exportAs(page, "CSV");
+  return { name: file.name, text: await readFile(file.path, "utf8") };
+}
+/** The PDF's text as pdftotext reads it. */
+async function exportPdfText(page: Page): Promise<{ name: string; text: string }> {
+  const file = await exportAs(page, "PDF");
+  const { stdout } = await run("pdftotext", [file.path, "-"]);
+  return { name: file.name, text: stdout };
 }
 
 describe("the daily close", () => {
@@ -57,6 +71,10 @@ describe("the daily close", () => {
     expect(csv.name).toBe(`Daily_Close_Report_${new Date().toISOString().slice(0, 10)}.csv`);
     expect(csv.text).toContain("Profit before expenses (Est.),");
     expect(csv.text).toContain("  - Till POS A,2000");
+    const pdf = await exportPdfText(page);
+    expect(pdf.name).toBe(`DailyClose_${today}.pdf`);
+    expect(pdf.text).toContain("PROFIT BEFORE EXPENSES (EST.)");
+    expect(pdf.text).toContain("Till POS A");
 
     await card(page, "Net Cash Expected").click();
     const breakdown = page.locator("[data-slot=breakdown]");
@@ -85,5 +103,9 @@ describe("the daily close", () => {
     expect(csv.name).toBe(`Daily_Close_Report_${new Date().toISOString().slice(0, 10)}.csv`);
     expect(csv.text).not.toContain("Profit");
     expect(csv.text).not.toContain(format(monday, "dd/MM/yyyy"));
+    const pdf = await exportPdfText(page);
+    expect(pdf.name).toBe(`DailyClose_${format(monday, "yyyy-MM-dd")}.pdf`);
+    expect(pdf.text).toContain("NET SALES");
+    expect(pdf.text).not.toMatch(/PROFIT/i);
   });
 });

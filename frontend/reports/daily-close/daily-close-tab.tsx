@@ -6,9 +6,11 @@
  * sellers, the day's sales and refunds, and the CSV export.
  */
 import { useQuery } from "@tanstack/react-query";
-import { BanknoteIcon, DownloadIcon, LandmarkIcon, ReceiptIcon, TrendingUpIcon, Undo2Icon, WalletIcon } from "lucide-react";
+import { format } from "date-fns";
+import { BanknoteIcon, DownloadIcon, LandmarkIcon, PrinterIcon, ReceiptIcon, TrendingUpIcon, Undo2Icon, WalletIcon } from "lucide-react";
 import Link from "next/link";
-import { useMemo, useState } from "react";
+import { useMemo, useRef, useState } from "react";
+import { toast } from "sonner";
 import { formatCurrency, formatMetricCurrency } from "@/foundation/format/currency";
 import { formatDateLong, formatDateSafe, formatDateToDDMMYYYY } from "@/foundation/format/dates";
 import { queryKeys } from "@/foundation/query/query-keys";
@@ -23,6 +25,10 @@ import {
   CardDescription,
   CardHeader,
   CardTitle,
+  DropdownMenu,
+  DropdownMenuContent,
+  DropdownMenuItem,
+  DropdownMenuTrigger,
   MetricCard,
   ResponsiveModal,
   SearchInput,
@@ -33,12 +39,15 @@ import {
   SelectValue,
 } from "@/foundation/ui";
 import { downloadBlob } from "@/catalog/downloads";
+import { printNode } from "@/catalog/printing";
 import { displayName, useAuth, useStore, useUppercaseDisplay } from "@/identity";
 import { getPaymentAccounts } from "@/pos/payment-methods";
 import { PriceAdjustmentBadge } from "@/pos/price-adjustment";
+import { PRINT_FAILED_MESSAGE } from "@/pos/use-print-receipt";
 import { getDailyCloseData, getSaleById, type DailyCloseData, type DailyCloseReturn, type DailyCloseSale } from "@/pos/sale-reads";
 import { TransactionDetailsDialog, type DetailSale } from "@/pos/transaction-details-dialog";
 import { getCashExpensesForDate, getExpensesAttributableToDate } from "../expense-spread";
+import { DailyClosePdf, dailyClosePdfName } from "../pdf/daily-close-pdf";
 import { dailyCloseCsv, dailyCloseCsvName } from "./daily-close-csv";
 import {
   aggregateDailyClose,
@@ -139,6 +148,32 @@ export function DailyCloseTab({ reportDate }: { reportDate: string }) {
     });
     downloadBlob(new Blob([csv], { type: "text/csv;charset=utf-8;" }), dailyCloseCsvName());
   };
+  const exportPdf = () => {
+    const pdf = DailyClosePdf({
+      storeName: typeof storeProfile?.name === "string" ? storeProfile.name : "",
+      reportDate,
+      currencyCode: currency,
+      aggregatedTotals: totals,
+      cashExpenses: cashExpenses.data ?? 0,
+      netCashExpected: figures.netCash.total,
+      totalProfit: figures.profit.total,
+      profitAfterExpenses: figures.profitAfter.total,
+      topSellingMeds: figures.top.map((product) => ({ ...product, name: product.shownName })),
+      generatedAt: format(new Date(), "d MMM yyyy, h:mm a"),
+      showProfit: showsProfit,
+    });
+    downloadBlob(pdf.output("blob"), dailyClosePdfName(reportDate));
+  };
+  const printable = useRef<HTMLDivElement>(null);
+  const print = async () => {
+    try {
+      if (!printable.current) throw new Error("Nothing to print");
+      await printNode(printable.current);
+    } catch (failure) {
+      console.error("Printing the daily close failed", failure);
+      toast.error(PRINT_FAILED_MESSAGE);
+    }
+  };
   const openRefundedSale = async (refund: DailyCloseReturn) => {
     const sale = await getSaleById(refund.sale_id);
     if (sale) setDetail(sale as DetailSale);
@@ -152,96 +187,110 @@ export function DailyCloseTab({ reportDate }: { reportDate: string }) {
         <AlertDescription>This report aggregates all transactions made on {longDate}. Use this for end of day reconciliation.</AlertDescription>
       </Alert>
       <div className="flex flex-wrap justify-end gap-2">
-        <Button type="button" variant="outline" onClick={exportCsv}>
-          <DownloadIcon />
-          Export CSV
+        <Button type="button" variant="outline" onClick={print}>
+          <PrinterIcon />
+          Print
         </Button>
+        <DropdownMenu>
+          <DropdownMenuTrigger asChild>
+            <Button type="button" variant="outline">
+              <DownloadIcon />
+              Export
+            </Button>
+          </DropdownMenuTrigger>
+          <DropdownMenuContent align="end">
+            <DropdownMenuItem onSelect={exportCsv}>Export CSV</DropdownMenuItem>
+            <DropdownMenuItem onSelect={exportPdf}>Export PDF</DropdownMenuItem>
+          </DropdownMenuContent>
+        </DropdownMenu>
       </div>
+      <div ref={printable} className="grid gap-4">
 
-      <div className="grid grid-cols-2 gap-3 lg:grid-cols-4" data-slot="daily-close-cards">
-        <MetricCard title="Total Sales" value={money(totals.total)} icon={WalletIcon} iconColorClass="text-green-600" onClick={() => setSalesFilter("all")} />
-        <MetricCard title="Cash Expected" value={money(totals.cash)} icon={BanknoteIcon} iconColorClass="text-blue-600" onClick={() => setSalesFilter("cash")} />
-        <MetricCard title="Transfer / Mobile" value={money(totals.transfer)} icon={LandmarkIcon} iconColorClass="text-amber-600" onClick={() => setSalesFilter("transfer")} />
-        <MetricCard title="Total Refunds" value={money(totals.refunds)} icon={Undo2Icon} iconColorClass="text-red-600" onClick={() => setRefundsOpen(true)} />
-        <MetricCard
-          title="Net Cash Expected"
-          value={money(figures.netCash.total)}
-          description={`Cash sales minus ${money(cashExpenses.data ?? 0)} paid out today`}
-          icon={BanknoteIcon}
-          onClick={() => setBreakdown("netCash")}
-        />
-        {showsProfit ? (
-          <>
-            <MetricCard
-              title={DAILY_CLOSE_PROFIT_LABEL}
-              value={money(figures.profit.total)}
-              valueClassName={profitTint(figures.profit.total)}
-              icon={TrendingUpIcon}
-              onClick={() => setBreakdown("profit")}
-            />
-            <MetricCard
-              title={DAILY_CLOSE_PROFIT_AFTER_EXPENSES_LABEL}
-              value={money(figures.profitAfter.total)}
-              valueClassName={profitTint(figures.profitAfter.total)}
-              description="Spread expenses count one day's share"
-              icon={TrendingUpIcon}
-              onClick={() => setBreakdown("profitAfter")}
-            />
-          </>
-        ) : null}
-      </div>
+        <div className="grid grid-cols-2 gap-3 lg:grid-cols-4" data-slot="daily-close-cards">
+          <MetricCard title="Total Sales" value={money(totals.total)} icon={WalletIcon} iconColorClass="text-green-600" onClick={() => setSalesFilter("all")} />
+          <MetricCard title="Cash Expected" value={money(totals.cash)} icon={BanknoteIcon} iconColorClass="text-blue-600" onClick={() => setSalesFilter("cash")} />
+          <MetricCard title="Transfer / Mobile" value={money(totals.transfer)} icon={LandmarkIcon} iconColorClass="text-amber-600" onClick={() => setSalesFilter("transfer")} />
+          <MetricCard title="Total Refunds" value={money(totals.refunds)} icon={Undo2Icon} iconColorClass="text-red-600" onClick={() => setRefundsOpen(true)} />
+          <MetricCard
+            title="Net Cash Expected"
+            value={money(figures.netCash.total)}
+            description={`Cash sales minus ${money(cashExpenses.data ?? 0)} paid out today`}
+            icon={BanknoteIcon}
+            onClick={() => setBreakdown("netCash")}
+          />
+          {showsProfit ? (
+            <>
+              <MetricCard
+                title={DAILY_CLOSE_PROFIT_LABEL}
+                value={money(figures.profit.total)}
+                valueClassName={profitTint(figures.profit.total)}
+                icon={TrendingUpIcon}
+                onClick={() => setBreakdown("profit")}
+              />
+              <MetricCard
+                title={DAILY_CLOSE_PROFIT_AFTER_EXPENSES_LABEL}
+                value={money(figures.profitAfter.total)}
+                valueClassName={profitTint(figures.profitAfter.total)}
+                description="Spread expenses count one day's share"
+                icon={TrendingUpIcon}
+                onClick={() => setBreakdown("profitAfter")}
+              />
+            </>
+          ) : null}
+        </div>
 
-      <div className="grid gap-4 lg:grid-cols-2">
-        <Card data-slot="payment-breakdown">
-          <CardHeader>
-            <CardTitle>Payment Breakdown</CardTitle>
-          </CardHeader>
-          <CardContent>
-            <dl className="grid gap-2 text-sm">
-              <PaymentLine label="Cash" amount={totals.cash} currency={currency} />
-              <PaymentLine label="Card / POS" amount={totals.card} currency={currency} />
-              {[...totals.cardAccounts.values()].map((account) => (
-                <PaymentLine key={`card-${account.name}`} label={`↳ ${account.name}`} amount={account.total} currency={currency} indented />
-              ))}
-              <PaymentLine label="Transfer / Mobile" amount={totals.transfer} currency={currency} />
-              {[...totals.transferAccounts.values()].map((account) => (
-                <PaymentLine key={`transfer-${account.name}`} label={`↳ ${account.name}`} amount={account.total} currency={currency} indented />
-              ))}
-              <PaymentLine label="Credit Sales" amount={totals.credit} currency={currency} />
-              {totals.other !== 0 ? <PaymentLine label="Other (uncategorized)" amount={totals.other} currency={currency} /> : null}
-            </dl>
-          </CardContent>
-        </Card>
-        <Card data-slot="top-products">
-          <CardHeader>
-            <CardTitle>Highest Selling Products</CardTitle>
-            <CardDescription>By quantity sold today</CardDescription>
-          </CardHeader>
-          <CardContent>
-            {figures.top.length === 0 ? (
-              <p className="py-4 text-center text-sm text-muted-foreground">No items sold today</p>
-            ) : (
-              <table className="w-full text-sm">
-                <thead>
-                  <tr className="text-left text-muted-foreground">
-                    <th className="py-1 font-medium">Product</th>
-                    <th className="py-1 text-right font-medium">Qty Sold</th>
-                    <th className="py-1 text-right font-medium">Revenue</th>
-                  </tr>
-                </thead>
-                <tbody>
-                  {figures.top.map((product) => (
-                    <tr key={product.shownName} className="border-t">
-                      <td className="py-1.5">{product.shownName}</td>
-                      <td className="py-1.5 text-right">{product.quantity}</td>
-                      <td className="py-1.5 text-right">{formatCurrency(product.revenue, currency)}</td>
+        <div className="grid gap-4 lg:grid-cols-2">
+          <Card data-slot="payment-breakdown">
+            <CardHeader>
+              <CardTitle>Payment Breakdown</CardTitle>
+            </CardHeader>
+            <CardContent>
+              <dl className="grid gap-2 text-sm">
+                <PaymentLine label="Cash" amount={totals.cash} currency={currency} />
+                <PaymentLine label="Card / POS" amount={totals.card} currency={currency} />
+                {[...totals.cardAccounts.values()].map((account) => (
+                  <PaymentLine key={`card-${account.name}`} label={`↳ ${account.name}`} amount={account.total} currency={currency} indented />
+                ))}
+                <PaymentLine label="Transfer / Mobile" amount={totals.transfer} currency={currency} />
+                {[...totals.transferAccounts.values()].map((account) => (
+                  <PaymentLine key={`transfer-${account.name}`} label={`↳ ${account.name}`} amount={account.total} currency={currency} indented />
+                ))}
+                <PaymentLine label="Credit Sales" amount={totals.credit} currency={currency} />
+                {totals.other !== 0 ? <PaymentLine label="Other (uncategorized)" amount={totals.other} currency={currency} /> : null}
+              </dl>
+            </CardContent>
+          </Card>
+          <Card data-slot="top-products">
+            <CardHeader>
+              <CardTitle>Highest Selling Products</CardTitle>
+              <CardDescription>By quantity sold today</CardDescription>
+            </CardHeader>
+            <CardContent>
+              {figures.top.length === 0 ? (
+                <p className="py-4 text-center text-sm text-muted-foreground">No items sold today</p>
+              ) : (
+                <table className="w-full text-sm">
+                  <thead>
+                    <tr className="text-left text-muted-foreground">
+                      <th className="py-1 font-medium">Product</th>
+                      <th className="py-1 text-right font-medium">Qty Sold</th>
+                      <th className="py-1 text-right font-medium">Revenue</th>
                     </tr>
-                  ))}
-                </tbody>
-              </table>
-            )}
-          </CardContent>
-        </Card>
+                  </thead>
+                  <tbody>
+                    {figures.top.map((product) => (
+                      <tr key={product.shownName} className="border-t">
+                        <td className="py-1.5">{product.shownName}</td>
+                        <td className="py-1.5 text-right">{product.quantity}</td>
+                        <td className="py-1.5 text-right">{formatCurrency(product.revenue, currency)}</td>
+                      </tr>
+                    ))}
+                  </tbody>
+                </table>
+              )}
+            </CardContent>
+          </Card>
+        </div>
       </div>
 
       <SalesDialog
