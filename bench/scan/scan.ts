@@ -96,6 +96,19 @@ interface Result {
   taps: number[];
 }
 
+/** One key into the search field; the driver now and then refuses a key while the page re-renders, and is asked again. */
+async function typeKey(session: DesktopSession, key: string): Promise<void> {
+  for (let attempt = 1; ; attempt++) {
+    try {
+      await session.typeInto(SEARCH, key);
+      return;
+    } catch (error) {
+      if (attempt >= 3) throw error;
+      await sleep(KEY_GAP_MS);
+    }
+  }
+}
+
 async function desktop(products: Product[], sellable: ReadonlySet<string>): Promise<Result> {
   const dirs = makeUserDirs();
   prepareSeededDatabase(desktopDatabase(dirs));
@@ -111,10 +124,10 @@ async function desktop(products: Product[], sellable: ReadonlySet<string>): Prom
     const scans: number[] = [];
     for (const product of products) {
       for (const key of product.barcode) {
-        await session.typeInto(SEARCH, key);
+        await typeKey(session, key);
         await sleep(KEY_GAP_MS);
       }
-      await session.typeInto(SEARCH, "\uE007");
+      await typeKey(session, "\uE007");
       await session.waitFor(`return window.__scan.painted[${JSON.stringify(product.id)}] !== undefined`, 30_000);
       scans.push(await session.execute<number>(`return window.__scan.painted[${JSON.stringify(product.id)}] - window.__scan.enter`));
     }

@@ -9,7 +9,7 @@
 import { useQuery } from "@tanstack/react-query";
 import { ChevronUp, FileText } from "lucide-react";
 import { useRouter, useSearchParams } from "next/navigation";
-import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { useCallback, useDeferredValue, useEffect, useMemo, useRef, useState } from "react";
 import { toast } from "sonner";
 import { CameraScannerDialog } from "@/catalog/camera-scanner/camera-scanner-dialog";
 import { calculateExpiringPoints, useAllCustomers } from "@/customers";
@@ -152,6 +152,10 @@ export function POSSystem() {
   const enabledMethods = useEnabledPaymentMethods();
 
   const [search, setSearch] = useState("");
+  // The product browser searches and regroups the whole catalog: it follows the typed text and the
+  // cart at a lower priority, so keystrokes and the cart's own lines are painted first.
+  const browserSearch = useDeferredValue(search);
+  const browserCart = useDeferredValue(cart.cart);
   const pulse = useSearchPulse(search);
   const searchRef = useRef<HTMLInputElement>(null);
   useEffect(() => {
@@ -375,8 +379,8 @@ export function POSSystem() {
               isLoading={productsQuery.isLoading}
               isError={productsQuery.isError}
               onRetry={() => void productsQuery.refetch()}
-              searchText={search}
-              cart={cart.cart}
+              searchText={browserSearch}
+              cart={browserCart}
               onAddToCart={handleAddToCart}
             />
           </TabsContent>
