@@ -1,6 +1,6 @@
 import type { Page } from "playwright-core";
-import { describe, expect, it } from "vitest";
-import { useDevCloud } from "../../devcloud/testing";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { startDevCloud, type DevCloud } from "../../devcloud/server";
 import { DEFAULT_GROUP_PERMISSIONS } from "../../frontend/identity/permissions/catalog";
 import { expectNoSeriousA11yViolationsInBothModes } from "../lib/a11y";
 import { useServedBrowser } from "../lib/served-browser";
@@ -14,7 +14,11 @@ const LEAD_KEYS = [...DEFAULT_GROUP_PERMISSIONS.manager.filter((key) => key !== 
 
 const served = useServedBrowser();
 // The sessions list under the security card asks the cloud.
-const standIn = useDevCloud();
+let cloud: DevCloud;
+beforeAll(async () => {
+  cloud = await startDevCloud();
+});
+afterAll(() => cloud?.close());
 const database = deviceImage({
   users: [deviceUser("admin"), MANAGER, LEAD],
   seed: (db) => {
@@ -68,7 +72,7 @@ describe("the roles and security settings tabs", () => {
   });
 
   it("changes the signed-in user's PIN and auto-lock time", async () => {
-    const { page, errors } = await openSignedIn(served, "/settings/security", { user: MANAGER, database, storage: { kelvo_api_url: standIn.cloud.apiUrl } });
+    const { page, errors } = await openSignedIn(served, "/settings/security", { user: MANAGER, database, storage: { kelvo_api_url: cloud.apiUrl } });
     const [{ pin: before }] = await storedRows<{ pin: string }>(page, "SELECT pin FROM users WHERE id = ?", [MANAGER.id]);
     const open = async () => {
       await page.getByRole("button", { name: "Change PIN" }).click();

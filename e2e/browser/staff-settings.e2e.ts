@@ -95,6 +95,17 @@ describe("the staff settings tab", () => {
       .poll(() => storedRows(page, "SELECT username, is_active, _deleted FROM users WHERE id = ?", [tayo.id]))
       .toEqual([{ username: "tayo", is_active: 0, _deleted: 0 }]);
 
+    await page.getByRole("tab", { name: "Activities" }).click();
+    const activity = page.getByRole("table", { name: "Staff activity" });
+    await activity.getByRole("row").filter({ hasText: "Created a staff account" }).filter({ hasText: "Admin Test" }).waitFor();
+    await page.getByLabel("Search by action or staff member").fill("RESTORE");
+    await expect.poll(async () => new Set((await activity.getByRole("row").allTextContents()).slice(1).map((text) => text.includes("Restore a staff account")))).toEqual(new Set([true]));
+    await page.getByLabel("Search by action or staff member").fill("nothing like it");
+    await page.getByText("No activity matches the current filters.").waitFor();
+    await page.getByRole("button", { name: "Clear filters" }).click();
+    await activity.getByRole("row").filter({ hasText: "Created a staff account" }).waitFor();
+    await expectNoSeriousA11yViolationsInBothModes(page, "staff activity");
+
     await page.getByRole("tab", { name: "Staff Roster" }).click();
     await page.getByRole("button", { name: "Edit Default Admin" }).click();
     await page.getByText("Default admin cannot be edited").waitFor();

@@ -11,7 +11,6 @@ import { CategorySettingsSection, UnitSettingsSection } from "@/catalog/settings
 import { PaymentMethodsTab } from "@/pos/payment-methods-tab";
 import { ReceiptSettingsTab } from "@/pos/receipt-settings-tab";
 import { PermissionMatrix } from "@/identity/roles-editor/permission-matrix";
-import { StaffTab } from "@/identity/staff/staff-tab";
 import { PersonalInfoCard } from "@/sync/account";
 import type { SettingsTabKey } from "./settings-tabs";
 import { AlertsTab } from "./tabs/alerts-tab";
@@ -19,6 +18,7 @@ import { BusinessInfoTab } from "./tabs/business-info-tab";
 import { GeneralTab } from "./tabs/general-tab";
 import { RegisterConfigsTab } from "./tabs/register-configs-tab";
 import { SecurityTab } from "./tabs/security-tab";
+import { StaffTab } from "./tabs/staff-tab";
 import { SystemTab } from "./tabs/system-tab";
 import type { SettingsValue } from "./use-settings";
 

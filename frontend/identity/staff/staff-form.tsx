@@ -19,6 +19,7 @@ import { useOwnGrantScope, usePermissionGroups } from "../permissions/use-permis
 import { useStore } from "../store/store-provider";
 import { ACCOUNT_OUT_OF_SCOPE_TITLE, GROUP_OUT_OF_SCOPE_MESSAGE, grantableGroups, mayChangeAccountAccess } from "./staff-grants";
 import type { StaffRow } from "./staff-records";
+import { StoreChoice } from "./store-choice";
 import { useMutateUser } from "./use-staff";
 
 const GROUP_HELP =
@@ -220,18 +221,7 @@ export function StaffForm({ open, user, onClose }: StaffFormProps) {
         {severalStores && (
           <div className="grid gap-2">
             <Label htmlFor={field("store_id")}>Assigned Store</Label>
-            <Select value={values.store_id} onValueChange={(storeId) => set({ store_id: storeId })}>
-              <SelectTrigger id={field("store_id")}>
-                <SelectValue />
-              </SelectTrigger>
-              <SelectContent>
-                {availableStores.map((store) => (
-                  <SelectItem key={String(store.id)} value={String(store.id)}>
-                    {String(store.name ?? store.id)}
-                  </SelectItem>
-                ))}
-              </SelectContent>
-            </Select>
+            <StoreChoice id={field("store_id")} stores={availableStores} value={values.store_id} onChange={(storeId) => set({ store_id: storeId })} />
           </div>
         )}
       </form>

@@ -1,17 +1,19 @@
 "use client";
 
-/** The "Staff" settings tab: the roster and the deleted accounts, over one store choice. */
-import { useState } from "react";
-import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue, Tabs, TabsContent, TabsList, TabsTrigger } from "@/foundation/ui";
+/** The "Staff" settings tab: the roster, the activity and the deleted accounts, over one store choice. */
+import { useState, type ReactNode } from "react";
+import { Tabs, TabsContent, TabsList, TabsTrigger } from "@/foundation/ui";
 import { useAuth } from "../session/auth-provider";
 import { useStore } from "../store/store-provider";
 import { DeletedAccounts } from "./deleted-accounts";
 import { StaffRoster } from "./staff-roster";
+import { StoreChoice } from "./store-choice";
 import { useDeletedUsers } from "./use-staff";
 
 const ALL_STORES = "all";
 
-export function StaffTab() {
+/** `activity` is the "Activities" sub-tab, drawn by the activity log above this layer. */
+export function StaffTab({ activity }: { activity?: ReactNode }) {
   const { isAdmin } = useAuth();
   const { activeStoreId, availableStores } = useStore();
   const [chosen, setChosen] = useState<string | null>(null);
@@ -23,30 +25,20 @@ export function StaffTab() {
   if (!isAdmin) return null;
 
   const storeFilter = severalStores ? (
-    <Select value={choice} onValueChange={setChosen}>
-      <SelectTrigger aria-label="Store" className="w-44">
-        <SelectValue />
-      </SelectTrigger>
-      <SelectContent>
-        <SelectItem value={ALL_STORES}>All Stores</SelectItem>
-        {availableStores.map((store) => (
-          <SelectItem key={String(store.id)} value={String(store.id)}>
-            {String(store.name ?? store.id)}
-          </SelectItem>
-        ))}
-      </SelectContent>
-    </Select>
+    <StoreChoice stores={availableStores} value={choice} onChange={setChosen} allValue={ALL_STORES} aria-label="Store" className="w-44" />
   ) : null;
 
   return (
     <Tabs defaultValue="roster" className="flex flex-col gap-4">
       <TabsList>
         <TabsTrigger value="roster">Staff Roster</TabsTrigger>
+        {activity && <TabsTrigger value="activity">Activities</TabsTrigger>}
         <TabsTrigger value="deleted">Deleted Accounts ({deletedCount})</TabsTrigger>
       </TabsList>
       <TabsContent value="roster">
         <StaffRoster storeId={storeId} storeFilter={storeFilter} />
       </TabsContent>
+      {activity && <TabsContent value="activity">{activity}</TabsContent>}
       <TabsContent value="deleted">
         <DeletedAccounts storeId={storeId} />
       </TabsContent>
