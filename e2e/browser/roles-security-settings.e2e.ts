@@ -67,6 +67,26 @@ describe("the roles and security settings tabs", () => {
     await expect.poll(() => groupKeys(page, "g-sales_staff")).toContain("manage_products");
     const held = await groupKeys(page, "g-sales_staff");
     expect(held).not.toContain("delete_products");
+
+    await page.getByRole("button", { name: "Revert Sales Staff to default" }).click();
+    await page.getByRole("dialog", { name: "Revert to default?" }).getByRole("button", { name: "Revert" }).click();
+    await expect.poll(() => groupKeys(page, "g-sales_staff")).toEqual([...DEFAULT_GROUP_PERMISSIONS.sales_staff]);
+
+    await page.getByRole("button", { name: "New Group" }).click();
+    const created = page.getByRole("dialog", { name: "New Group" });
+    await created.getByLabel("Group name").fill("  Night Shift ");
+    await created.getByRole("button", { name: "Create" }).click();
+    await page.getByRole("button", { name: "Rename Night Shift" }).click();
+    const rename = page.getByRole("dialog", { name: "Rename group" });
+    await rename.getByLabel("Group name").fill("Nights");
+    await rename.getByRole("button", { name: "Save" }).click();
+    await page.getByRole("button", { name: "Delete Nights" }).click();
+    await page.getByRole("dialog", { name: "Delete group?" }).getByRole("button", { name: "Delete" }).click();
+    await page.getByRole("button", { name: "Delete Nights" }).waitFor({ state: "detached" });
+    // Staff still point at their own group.
+    await page.getByRole("button", { name: "Delete Leads" }).click();
+    await page.getByRole("dialog", { name: "Delete group?" }).getByRole("button", { name: "Delete" }).click();
+    await page.getByText("Cannot delete a group with staff assigned - reassign them first.").waitFor();
     expect(errors).toEqual([]);
     await page.context().close();
   });
