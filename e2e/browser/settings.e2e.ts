@@ -139,7 +139,8 @@ describe("settings area", () => {
 });
 
 describe("store-wide settings", () => {
-  const toast = (page: Page, text: string) => page.locator("[data-sonner-toast]", { hasText: text }).waitFor();
+  // The newest such toast: an earlier save's may still be showing beside it.
+  const toast = (page: Page, text: string) => page.locator("[data-sonner-toast]", { hasText: text }).last().waitFor();
   const expectStored = (page: Page, sql: string, rows: unknown[]) => expect.poll(() => storedRows(page, sql)).toEqual(rows);
 
   /** A cloud account whose owner's token links the device. */
@@ -290,7 +291,8 @@ describe("store-wide settings", () => {
     await expectStored(page, "SELECT display_stock_levels AS on_ FROM stores", [{ on_: 0 }]);
     // The queue keeps one pending change per row, carrying its latest values.
     expect(await queued()).toEqual([expect.objectContaining({ allow_sale_without_stock: 0, display_stock_levels: 0 })]);
-    expect(await page.locator("[data-sonner-toast]").count()).toBe(0);
+    // No toast of its own; the sign-in's greeting may still be showing.
+    expect(await page.locator("[data-sonner-toast]", { hasNotText: "Welcome back" }).count()).toBe(0);
     await done(page);
   });
 

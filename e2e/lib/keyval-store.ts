@@ -5,11 +5,16 @@ import type { Page } from "playwright-core";
 /** A byte entry comes back as its numbers; an absent entry as null. */
 export type KeyvalValue = number[] | number | string | null;
 
-/** The entry `key` as the page sees it now. */
-export function readKeyval(page: Page, key: string): Promise<KeyvalValue> {
-  return page.evaluate(
+type StoredValue = { bytes: string } | number | string | null;
+
+/**
+ * The entry `key` as the page sees it now. Bytes cross from the page as base64 text: a database
+ * image of a few megabytes as a JSON array of numbers takes the page and the driver seconds.
+ */
+export async function readKeyval(page: Page, key: string): Promise<KeyvalValue> {
+  const stored = await page.evaluate(
     (name) =>
-      new Promise<KeyvalValue>((resolve, reject) => {
+      new Promise<StoredValue>((resolve, reject) => {
         const request = indexedDB.open("keyval-store");
         request.onupgradeneeded = () => request.result.createObjectStore("keyval");
         request.onerror = () => reject(request.error);
@@ -19,13 +24,18 @@ export function readKeyval(page: Page, key: string): Promise<KeyvalValue> {
           read.onsuccess = () => {
             db.close();
             const value = read.result as unknown;
-            resolve(value === undefined ? null : value instanceof Uint8Array ? Array.from(value) : (value as KeyvalValue));
+            if (value === undefined) return resolve(null);
+            if (!(value instanceof Uint8Array)) return resolve(value as StoredValue);
+            let binary = "";
+            for (let at = 0; at < value.length; at += 0x8000) binary += String.fromCharCode(...value.subarray(at, at + 0x8000));
+            resolve({ bytes: btoa(binary) });
           };
           read.onerror = () => reject(read.error);
         };
       }),
     key,
   );
+  return stored !== null && typeof stored === "object" ? Array.from(Buffer.from(stored.bytes, "base64")) : stored;
 }
 
 /**
