@@ -76,6 +76,22 @@ describe("the daily close", () => {
     expect(pdf.text).toContain("PROFIT BEFORE EXPENSES (EST.)");
     expect(pdf.text).toContain("Till POS A");
 
+    // The day's sales list opens the sale's details; the method choice narrows it.
+    await card(page, "Total Sales").click();
+    const sales = page.locator("[data-slot=day-sales]");
+    await sales.locator("[data-slot=day-sale]").filter({ hasText: "TXN-1" }).waitFor();
+    await sales.getByRole("combobox", { name: "Payment method" }).click();
+    await page.getByRole("option", { name: "Cash" }).click();
+    await sales.getByText("No sales found").waitFor();
+    await sales.getByRole("combobox", { name: "Payment method" }).click();
+    await page.getByRole("option", { name: "Mixed" }).click();
+    await sales.getByRole("button", { name: /TXN-1/ }).click();
+    await page.locator("[data-slot=transaction-summary]").waitFor();
+    await page.keyboard.press("Escape");
+    await page.locator("[data-slot=transaction-summary]").waitFor({ state: "detached" });
+    await page.keyboard.press("Escape");
+    await sales.waitFor({ state: "detached" });
+
     await card(page, "Net Cash Expected").click();
     const breakdown = page.locator("[data-slot=breakdown]");
     expect(await breakdown.textContent()).toContain(`Cash expenses paid out`);

@@ -9,7 +9,7 @@ import { useQuery } from "@tanstack/react-query";
 import { format } from "date-fns";
 import { BanknoteIcon, DownloadIcon, LandmarkIcon, PrinterIcon, ReceiptIcon, TrendingUpIcon, Undo2Icon, WalletIcon } from "lucide-react";
 import Link from "next/link";
-import { useMemo, useRef, useState } from "react";
+import { useMemo, useRef, useState, type ReactNode } from "react";
 import { toast } from "sonner";
 import { formatCurrency, formatMetricCurrency } from "@/foundation/format/currency";
 import { formatDateLong, formatDateSafe, formatDateToDDMMYYYY } from "@/foundation/format/dates";
@@ -269,15 +269,7 @@ export function DailyCloseTab({ reportDate }: { reportDate: string }) {
               {figures.top.length === 0 ? (
                 <p className="py-4 text-center text-sm text-muted-foreground">No items sold today</p>
               ) : (
-                <table className="w-full text-sm">
-                  <thead>
-                    <tr className="text-left text-muted-foreground">
-                      <th className="py-1 font-medium">Product</th>
-                      <th className="py-1 text-right font-medium">Qty Sold</th>
-                      <th className="py-1 text-right font-medium">Revenue</th>
-                    </tr>
-                  </thead>
-                  <tbody>
+                <CompactTable headers={["Product"]} rightHeaders={["Qty Sold", "Revenue"]}>
                     {figures.top.map((product) => (
                       <tr key={product.shownName} className="border-t">
                         <td className="py-1.5">{product.shownName}</td>
@@ -285,8 +277,7 @@ export function DailyCloseTab({ reportDate }: { reportDate: string }) {
                         <td className="py-1.5 text-right">{formatCurrency(product.revenue, currency)}</td>
                       </tr>
                     ))}
-                  </tbody>
-                </table>
+                </CompactTable>
               )}
             </CardContent>
           </Card>
@@ -312,6 +303,29 @@ export function DailyCloseTab({ reportDate }: { reportDate: string }) {
       ) : null}
       <TransactionDetailsDialog sale={detail} onClose={() => setDetail(null)} />
     </div>
+  );
+}
+
+/** A small table of a dialog or card: its headers, the amount columns on the right. */
+function CompactTable({ headers, rightHeaders, children }: { headers: readonly string[]; rightHeaders: readonly string[]; children: ReactNode }) {
+  return (
+    <table className="w-full text-sm">
+      <thead>
+        <tr className="text-left text-muted-foreground">
+          {headers.map((header) => (
+            <th key={header} className="py-1 font-medium">
+              {header}
+            </th>
+          ))}
+          {rightHeaders.map((header) => (
+            <th key={header} className="py-1 text-right font-medium">
+              {header}
+            </th>
+          ))}
+        </tr>
+      </thead>
+      <tbody>{children}</tbody>
+    </table>
   );
 }
 
@@ -398,16 +412,7 @@ function SalesDialog({
         {listed.length === 0 ? (
           <p className="py-6 text-center text-sm text-muted-foreground">No sales found</p>
         ) : (
-          <table className="w-full text-sm">
-            <thead>
-              <tr className="text-left text-muted-foreground">
-                <th className="py-1 font-medium">Time</th>
-                <th className="py-1 font-medium">Receipt No</th>
-                <th className="py-1 font-medium">Payment</th>
-                <th className="py-1 text-right font-medium">Total</th>
-              </tr>
-            </thead>
-            <tbody>
+          <CompactTable headers={["Time", "Receipt No", "Payment"]} rightHeaders={["Total"]}>
               {listed.map((sale) => (
                 <tr key={sale.id} className="cursor-pointer border-t hover:bg-muted/50" onClick={() => onOpenSale(sale)} data-slot="day-sale">
                   <td className="py-1.5">{timeOf(sale.transaction_date)}</td>
@@ -421,8 +426,7 @@ function SalesDialog({
                   <td className="py-1.5 text-right">{formatCurrency(Number(sale.total_amount) || 0, currency)}</td>
                 </tr>
               ))}
-            </tbody>
-          </table>
+          </CompactTable>
         )}
       </div>
     </ResponsiveModal>
@@ -453,16 +457,7 @@ function RefundsDialog({
         {listed.length === 0 ? (
           <p className="py-6 text-center text-sm text-muted-foreground">No refunds found</p>
         ) : (
-          <table className="w-full text-sm">
-            <thead>
-              <tr className="text-left text-muted-foreground">
-                <th className="py-1 font-medium">Time</th>
-                <th className="py-1 font-medium">Receipt No</th>
-                <th className="py-1 font-medium">Reason</th>
-                <th className="py-1 text-right font-medium">Amount Refunded</th>
-              </tr>
-            </thead>
-            <tbody>
+          <CompactTable headers={["Time", "Receipt No", "Reason"]} rightHeaders={["Amount Refunded"]}>
               {listed.map((refund) => (
                 <tr key={refund.id} className="cursor-pointer border-t hover:bg-muted/50" onClick={() => onOpenRefund(refund)}>
                   <td className="py-1.5">{timeOf(refund.created_at)}</td>
@@ -475,8 +470,7 @@ function RefundsDialog({
                   <td className="py-1.5 text-right">{formatCurrency(Number(refund.total_refunded) || 0, currency)}</td>
                 </tr>
               ))}
-            </tbody>
-          </table>
+          </CompactTable>
         )}
       </div>
     </ResponsiveModal>

@@ -86,6 +86,26 @@ const SPREAD_TIP = [
   "The expense list, the all-time total and Daily Close's cash figure still show the full amount on the day it was paid.",
 ];
 
+function OptionSelect({ id, label, value, options, onChange }: { id: string; label: string; value: string; options: readonly string[]; onChange: (value: string) => void }) {
+  return (
+    <div className="grid gap-1.5">
+      <Label id={id}>{label}</Label>
+      <Select value={value} onValueChange={onChange}>
+        <SelectTrigger aria-labelledby={id}>
+          <SelectValue />
+        </SelectTrigger>
+        <SelectContent>
+          {options.map((option) => (
+            <SelectItem key={option} value={option}>
+              {option}
+            </SelectItem>
+          ))}
+        </SelectContent>
+      </Select>
+    </div>
+  );
+}
+
 export interface ExpenseFormDialogProps {
   open: boolean;
   onOpenChange: (open: boolean) => void;
@@ -169,21 +189,7 @@ export function ExpenseFormDialog({ open, onOpenChange, editing, userId, currenc
             <Label id="expense-date-label">Date</Label>
             <DatePickerInput aria-label="Date" value={form.date} onChange={set("date")} disableFuture fromYear={fiveYearsAgo} />
           </div>
-          <div className="grid gap-1.5">
-            <Label id="expense-category-label">Category</Label>
-            <Select value={form.category} onValueChange={set("category")}>
-              <SelectTrigger aria-labelledby="expense-category-label">
-                <SelectValue />
-              </SelectTrigger>
-              <SelectContent>
-                {EXPENSE_CATEGORIES.map((category) => (
-                  <SelectItem key={category} value={category}>
-                    {category}
-                  </SelectItem>
-                ))}
-              </SelectContent>
-            </Select>
-          </div>
+          <OptionSelect id="expense-category-label" label="Category" value={form.category} options={EXPENSE_CATEGORIES} onChange={set("category")} />
         </div>
         <div className="grid gap-1.5">
           <Label htmlFor="expense-description">Description</Label>
@@ -194,21 +200,7 @@ export function ExpenseFormDialog({ open, onOpenChange, editing, userId, currenc
             <Label htmlFor="expense-amount">Amount</Label>
             <Input id="expense-amount" type="number" inputMode="decimal" min={0} step="0.01" placeholder="0.00" value={form.amount} onChange={(event) => set("amount")(event.target.value)} />
           </div>
-          <div className="grid gap-1.5">
-            <Label id="expense-method-label">Method</Label>
-            <Select value={form.payment_method} onValueChange={set("payment_method")}>
-              <SelectTrigger aria-labelledby="expense-method-label">
-                <SelectValue />
-              </SelectTrigger>
-              <SelectContent>
-                {EXPENSE_PAYMENT_METHODS.map((method) => (
-                  <SelectItem key={method} value={method}>
-                    {method}
-                  </SelectItem>
-                ))}
-              </SelectContent>
-            </Select>
-          </div>
+          <OptionSelect id="expense-method-label" label="Method" value={form.payment_method} options={EXPENSE_PAYMENT_METHODS} onChange={set("payment_method")} />
         </div>
         <div className="grid gap-1.5">
           <div className="flex items-center gap-1">
