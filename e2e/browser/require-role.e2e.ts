@@ -4,6 +4,7 @@ import { describe, expect, it } from "vitest";
 import { SCHEMA_SQL } from "../../frontend/data/schema";
 import { writeKeyval } from "../lib/keyval-store";
 import { useServedBrowser } from "../lib/served-browser";
+import { waitForPageContent } from "../lib/signed-in-device";
 
 const REFUSAL = "You don't have permission to access this page";
 const SALES_STAFF = { id: "u-sales", first_name: "Ada", last_name: "", username: "ada", role: "sales_staff", store_id: "store-1" };
@@ -55,7 +56,7 @@ describe("page guard with the real session", () => {
     for (let load = 0; load < 2; load++) {
       if (load === 0) await page.goto(`${served.url}/expenses`);
       else await page.reload();
-      await page.locator("[data-slot=page-skeleton]").waitFor();
+      await waitForPageContent(page);
       expect(page.url()).toBe(`${served.url}/expenses`);
       await expect(page.getByText(REFUSAL).count()).resolves.toBe(0);
     }
@@ -66,7 +67,7 @@ describe("page guard with the real session", () => {
   it("holds a manager to their group's keys, also after a reload", async () => {
     const page = await signedInTab(MANAGER);
     await page.goto(`${served.url}/procurement`);
-    await page.locator("[data-slot=page-skeleton]").waitFor();
+    await waitForPageContent(page);
     expect(page.url()).toBe(`${served.url}/procurement`);
 
     await expectRefused(page, "/procurement/vendors");

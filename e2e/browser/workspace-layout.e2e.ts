@@ -3,7 +3,7 @@ import { describe, expect, it } from "vitest";
 import { expectNoSeriousA11yViolations } from "../lib/a11y";
 import { writeKeyval } from "../lib/keyval-store";
 import { useServedBrowser } from "../lib/served-browser";
-import { deviceImage as buildDeviceImage } from "../lib/signed-in-device";
+import { deviceImage as buildDeviceImage, waitForPageContent } from "../lib/signed-in-device";
 
 const ADA = { id: "u-ada", first_name: "Ada", last_name: "Obi", username: "ada", role: "sales_staff", store_id: "store-1" };
 const TUNDE = { id: "u-tunde", first_name: "Tunde", last_name: "Bello", username: "tunde", role: "admin", store_id: "store-1" };
@@ -49,11 +49,6 @@ async function deviceTab({ user, database = image, recent = user ? [user] : [], 
   return page;
 }
 
-/** Waits until the signed-in page has drawn its content. */
-async function pageShown(page: Page): Promise<void> {
-  await page.waitForFunction(() => (document.querySelector("main [data-slot=page-content]")?.childElementCount ?? 0) > 0);
-}
-
 /** Opens `path` as a fresh browser session does: locked on the user's PIN, which signs them in. */
 async function signIn(options: DeviceOptions & { user: typeof ADA }, path = "/dashboard"): Promise<Page> {
   const page = await deviceTab(options);
@@ -62,7 +57,7 @@ async function signIn(options: DeviceOptions & { user: typeof ADA }, path = "/da
   expect(await page.locator("[data-slot=page-skeleton]").count()).toBe(0);
   await page.getByRole("textbox", { name: "PIN" }).pressSequentially("1234");
   await page.locator("[data-slot=lock-overlay]").waitFor({ state: "detached" });
-  await pageShown(page);
+  await waitForPageContent(page);
   return page;
 }
 
@@ -178,7 +173,7 @@ describe("signed-in layout in chromium", () => {
     expect(await page.locator("[data-slot=page-content]").textContent()).toBe("");
     await expectNoSeriousA11yViolations(page, "lock overlay");
     await page.getByRole("textbox", { name: "PIN" }).pressSequentially("1234");
-    await pageShown(page);
+    await waitForPageContent(page);
     await page.context().close();
 
     const fresh = await deviceTab({ user: ADA, recent: [ADA, TUNDE] });

@@ -104,3 +104,8 @@ export async function storedRows<T = Record<string, unknown>>(page: Page, sql: s
     db.close();
   }
 }
+
+/** Waits until the signed-in layout has drawn its page (a page without a screen yet draws its skeleton). */
+export function waitForPageContent(page: Page): Promise<unknown> {
+  return page.waitForFunction(() => (document.querySelector("main [data-slot=page-content]")?.childElementCount ?? 0) > 0);
+}
