@@ -21,8 +21,9 @@ export interface DailyClosePdfInput {
 
 const MARGIN = 40;
 
+/** Whole units with thousands grouping; the desktop window's own default locale writes no grouping at all. */
 export function dailyClosePdfMoney(amount: number, currencyCode: string | null): string {
-  return `${currencyCode || "NGN"} ${Math.round(amount).toLocaleString()}`;
+  return `${currencyCode || "NGN"} ${Math.round(amount).toLocaleString("en-US")}`;
 }
 
 export function DailyClosePdf(input: DailyClosePdfInput): jsPDF {
