@@ -67,6 +67,10 @@ describe("the daily close", () => {
     expect(lines.slice(1, 3)).toEqual([`Card / POS${formatCurrency(2000)}`, `↳ Till POS A${formatCurrency(2000)}`]);
     await expectNoSeriousA11yViolationsInBothModes(page, "daily close");
 
+    const [backup] = await Promise.all([page.waitForEvent("download"), page.getByRole("button", { name: "Download Local Backup" }).click()]);
+    expect(backup.suggestedFilename()).toMatch(/^kelvora_backup_\d{4}-\d{2}-\d{2}_\d{2}-\d{2}-\d{2}\.klv$/);
+    expect((await readFile((await backup.path())!)).subarray(0, 15).toString()).toBe("SQLite format 3");
+
     const csv = await exportCsv(page);
     expect(csv.name).toBe(`Daily_Close_Report_${new Date().toISOString().slice(0, 10)}.csv`);
     expect(csv.text).toContain("Profit before expenses (Est.),");
@@ -108,6 +112,7 @@ describe("the daily close", () => {
     await expect.poll(() => cardValue(page, "Total Sales")).toBe(formatMetricCurrency(5000));
     expect(await card(page, "Profit before expenses (Est.)").count()).toBe(0);
     expect(await card(page, "Profit after expenses (Est.)").count()).toBe(0);
+    expect(await page.getByRole("button", { name: "Download Local Backup" }).count()).toBe(0);
 
     const monday = previousMonday(new Date());
     const field = page.getByLabel("Report date");

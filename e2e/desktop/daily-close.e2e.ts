@@ -1,10 +1,12 @@
-// The daily close exported as PDF from the real program: the file lands in the user's Downloads.
+// The daily close in the real program: its PDF lands in the user's Downloads, and its local backup
+// goes through the save dialog (answered from a file the test writes) as a sound database.
 import { execFileSync } from "node:child_process";
-import { existsSync, readFileSync } from "node:fs";
+import { existsSync, readFileSync, writeFileSync } from "node:fs";
 import path from "node:path";
 import { format } from "date-fns";
 import { afterEach, describe, expect, it } from "vitest";
 import { prepareDeviceWithStoredUser } from "../lib/desktop-device";
+import { sqlite3 } from "../lib/sqlite-shell";
 import { DesktopSession, makeUserDirs } from "../lib/webdriver";
 
 const ADA = { id: "u-ada", first_name: "Ada", last_name: "Obi", username: "ada", role: "manager", store_id: "store-1" };
@@ -15,9 +17,10 @@ describe("the daily close in the desktop window", () => {
   afterEach(async () => {
     await session?.close();
     session = undefined;
+    delete process.env.KELVORA_TEST_DIALOG_ANSWER;
   });
 
-  it("saves the day's PDF into Downloads", async () => {
+  it("saves the day's PDF into Downloads and a sound backup through the save dialog", async () => {
     const dirs = makeUserDirs();
     const now = new Date().toISOString();
     await prepareDeviceWithStoredUser(
@@ -28,6 +31,10 @@ describe("the daily close in the desktop window", () => {
        INSERT INTO sales (id, transaction_number, user_id, subtotal, total_amount, amount_paid, payment_method, payment_status, transaction_date, created_at, store_id, _deleted)
          VALUES ('s-1', 'TXN-1', 'u-ada', 2500, 2500, 2500, 'cash', 'completed', '${now}', '${now}', 'store-1', 0);`,
     );
+    const answerFile = path.join(dirs.home, "dialog-answer");
+    const backup = path.join(dirs.home, "end of day.klv");
+    writeFileSync(answerFile, backup);
+    process.env.KELVORA_TEST_DIALOG_ANSWER = answerFile;
     session = await DesktopSession.start({ dirs });
     await session.waitFor("return document.body.textContent.includes('Enter your PIN to unlock')", 20_000);
     await session.typeInto("[aria-label=PIN]", "1234");
@@ -48,5 +55,10 @@ describe("the daily close in the desktop window", () => {
     const text = execFileSync("pdftotext", [saved, "-"], { encoding: "utf8" });
     expect(text).toContain("Daily Close Report");
     expect(text).toContain("NGN 2,500");
+
+    await session.waitFor(`const button = [...document.querySelectorAll('button')].find((b) => b.textContent.trim() === 'Download Local Backup');
+      if (!button) return false; button.click(); return true;`);
+    await session.waitFor("return document.body.textContent.includes('Backup saved to')", 20_000);
+    expect(sqlite3(backup, "PRAGMA integrity_check; SELECT total_amount FROM sales;")).toBe("ok\n2500.0");
   });
 });

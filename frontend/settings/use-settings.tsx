@@ -11,6 +11,7 @@ import { toast } from "sonner";
 import { useResolvedMediaQuery } from "@/foundation/ui/use-media-query";
 import { hasPermission, useAuth, useStore, type SessionUser, type StoreProfile } from "@/identity";
 import { useTheme, type ThemeMode } from "@/shell/theme-mode";
+import { handleDownloadBackup } from "./data-actions";
 import { settingsFormFromProfile, type SettingsForm, type SettingsFormSetters } from "./settings-form";
 import { useStoreSettingsActions, type StoreSettingsActions } from "./store-settings-actions";
 import { canAccessTab, openingTab, settingsPathOf, type SettingsTabKey, type TabAccessContext } from "./settings-tabs";
@@ -46,6 +47,7 @@ export interface SettingsValue extends SettingsForm, SettingsFormSetters, StoreS
   setIsCloudLinkOpen(open: boolean): void;
   syncAfterLink: boolean;
   setSyncAfterLink(flag: boolean): void;
+  handleDownloadBackup(): Promise<void>;
 }
 
 const SettingsContext = createContext<SettingsValue | null>(null);
@@ -186,6 +188,7 @@ export function SettingsProvider({ routeKey, children }: { routeKey: string | nu
       setIsCloudLinkOpen,
       syncAfterLink,
       setSyncAfterLink,
+      handleDownloadBackup,
     }),
     [form, actions, store.storeProfile, store.storeType, store.theme, store.setTheme, auth.user, auth.isAdmin, auth.isCloudLinked, theme, setTheme, navigation, access, isDesktop, pin, isCloudLinkOpen, syncAfterLink],
   );

@@ -7,7 +7,7 @@
  */
 import { useQuery } from "@tanstack/react-query";
 import { format } from "date-fns";
-import { BanknoteIcon, DownloadIcon, LandmarkIcon, PrinterIcon, ReceiptIcon, TrendingUpIcon, Undo2Icon, WalletIcon } from "lucide-react";
+import { BanknoteIcon, DatabaseBackupIcon, DownloadIcon, LandmarkIcon, PrinterIcon, ReceiptIcon, TrendingUpIcon, Undo2Icon, WalletIcon } from "lucide-react";
 import Link from "next/link";
 import { useMemo, useRef, useState, type ReactNode } from "react";
 import { toast } from "sonner";
@@ -40,12 +40,13 @@ import {
 } from "@/foundation/ui";
 import { downloadBlob } from "@/catalog/downloads";
 import { printNode } from "@/catalog/printing";
-import { displayName, useAuth, useStore, useUppercaseDisplay } from "@/identity";
+import { displayName, useAuth, useHasPermission, useStore, useUppercaseDisplay } from "@/identity";
 import { getPaymentAccounts } from "@/pos/payment-methods";
 import { PriceAdjustmentBadge } from "@/pos/price-adjustment";
 import { PRINT_FAILED_MESSAGE } from "@/pos/use-print-receipt";
 import { getDailyCloseData, getSaleById, type DailyCloseData, type DailyCloseReturn, type DailyCloseSale } from "@/pos/sale-reads";
 import { TransactionDetailsDialog, type DetailSale } from "@/pos/transaction-details-dialog";
+import { handleDownloadBackup } from "@/settings/data-actions";
 import { getCashExpensesForDate, getExpensesAttributableToDate } from "../expense-spread";
 import { DailyClosePdf, dailyClosePdfName } from "../pdf/daily-close-pdf";
 import { dailyCloseCsv, dailyCloseCsvName } from "./daily-close-csv";
@@ -106,6 +107,7 @@ export function DailyCloseTab({ reportDate }: { reportDate: string }) {
   const uppercase = useUppercaseDisplay();
   const currency = typeof storeProfile?.currency === "string" ? storeProfile.currency : null;
   const showsProfit = user?.role !== "sales_staff";
+  const runsClose = useHasPermission("run_daily_close");
 
   const day = useQuery({ ...queryKeys.dailyClose.data(reportDate), queryFn: () => getDailyCloseData(reportDate) });
   const cashExpenses = useQuery({ ...queryKeys.dailyClose.cashExpenses(reportDate), queryFn: () => getCashExpensesForDate(reportDate) });
@@ -187,6 +189,12 @@ export function DailyCloseTab({ reportDate }: { reportDate: string }) {
         <AlertDescription>This report aggregates all transactions made on {longDate}. Use this for end of day reconciliation.</AlertDescription>
       </Alert>
       <div className="flex flex-wrap justify-end gap-2">
+        {runsClose ? (
+          <Button type="button" variant="outline" onClick={() => void handleDownloadBackup()}>
+            <DatabaseBackupIcon />
+            Download Local Backup
+          </Button>
+        ) : null}
         <Button type="button" variant="outline" onClick={print}>
           <PrinterIcon />
           Print
