@@ -141,4 +141,28 @@ describe("the staff settings tab", () => {
     expect(errors).toEqual([]);
     await page.context().close();
   });
+
+  it("lists the active store's staff, or every store's under All Stores", async () => {
+    const annex = { ...deviceUser("sales_staff"), id: "u-annex", username: "annex", first_name: "Annex", store_id: "store-2" };
+    // Only an account without a store of its own works across the device's stores.
+    const chain = { ...BOSS, id: "u-chain", username: "chain", first_name: "Chain" };
+    const twoStores = deviceImage({
+      users: [chain, annex],
+      seed: (db) => {
+        db.exec("INSERT INTO stores (id, name, is_initialized) VALUES ('store-2', 'Ikeja', 1)");
+        seedDefaultGroups(db);
+        db.exec("UPDATE users SET store_id = NULL WHERE id = 'u-chain'");
+      },
+    });
+    const { page, errors } = await openSignedIn(served, "/settings/staff", { user: chain, database: twoStores });
+    await rosterRow(page, "Chain Test").waitFor();
+    expect(await rosterRow(page, "Annex Test").count()).toBe(0);
+    await page.getByLabel("Store", { exact: true }).click();
+    await page.getByRole("option", { name: "All Stores" }).click();
+    await rosterRow(page, "Annex Test").waitFor();
+    await page.getByRole("button", { name: "Edit Annex Test" }).click();
+    await expect.poll(() => page.getByRole("dialog").getByLabel("Assigned Store").textContent()).toBe("Ikeja");
+    expect(errors).toEqual([]);
+    await page.context().close();
+  });
 });

@@ -10,12 +10,15 @@ import type { GrantScope } from "../permissions/has-permission";
 import { staffWriteRefusal, type AccessChange, type StaffAccess } from "./staff-grants";
 import { createUser, deleteUser, getDeletedUsers, getUsers, restoreUser, updateUser, type StaffFields, type StaffPatch } from "./staff-records";
 
+/** The cache key's store: "all" for every store (`null`), "active" for the active one (`undefined`). */
+const keyStore = (storeId: string | null | undefined) => (storeId === undefined ? "active" : storeId);
+
 export function useUsers(storeId?: string | null) {
-  return useQuery({ ...queryKeys.staff.users(storeId), queryFn: () => getUsers(storeId) });
+  return useQuery({ ...queryKeys.staff.users(keyStore(storeId)), queryFn: () => getUsers(storeId) });
 }
 
 export function useDeletedUsers(storeId?: string | null) {
-  return useQuery({ ...queryKeys.staff.deleted(storeId), queryFn: () => getDeletedUsers(storeId) });
+  return useQuery({ ...queryKeys.staff.deleted(keyStore(storeId)), queryFn: () => getDeletedUsers(storeId) });
 }
 
 async function assertWithinScope(scope: GrantScope, accountId: string | null, change: AccessChange): Promise<void> {
