@@ -71,6 +71,12 @@ describe("the daily close", () => {
     expect(backup.suggestedFilename()).toMatch(/^kelvora_backup_\d{4}-\d{2}-\d{2}_\d{2}-\d{2}-\d{2}\.klv$/);
     expect((await readFile((await backup.path())!)).subarray(0, 15).toString()).toBe("SQLite format 3");
 
+    // This device is not linked: the sync asks for the cloud account first.
+    await page.getByRole("button", { name: "Cloud Sync Now" }).click();
+    await page.getByRole("dialog", { name: "Link Kelvora Cloud" }).waitFor();
+    await page.keyboard.press("Escape");
+    await page.getByRole("dialog", { name: "Link Kelvora Cloud" }).waitFor({ state: "detached" });
+
     const csv = await exportCsv(page);
     expect(csv.name).toBe(`Daily_Close_Report_${new Date().toISOString().slice(0, 10)}.csv`);
     expect(csv.text).toContain("Profit before expenses (Est.),");
@@ -112,7 +118,7 @@ describe("the daily close", () => {
     await expect.poll(() => cardValue(page, "Total Sales")).toBe(formatMetricCurrency(5000));
     expect(await card(page, "Profit before expenses (Est.)").count()).toBe(0);
     expect(await card(page, "Profit after expenses (Est.)").count()).toBe(0);
-    expect(await page.getByRole("button", { name: "Download Local Backup" }).count()).toBe(0);
+    expect(await page.getByRole("button", { name: /Download Local Backup|Cloud Sync Now/ }).count()).toBe(0);
 
     const monday = previousMonday(new Date());
     const field = page.getByLabel("Report date");

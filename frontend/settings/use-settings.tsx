@@ -11,7 +11,7 @@ import { toast } from "sonner";
 import { useResolvedMediaQuery } from "@/foundation/ui/use-media-query";
 import { hasPermission, useAuth, useStore, type SessionUser, type StoreProfile } from "@/identity";
 import { useTheme, type ThemeMode } from "@/shell/theme-mode";
-import { handleDownloadBackup } from "./data-actions";
+import { handleDownloadBackup, handleSync } from "./data-actions";
 import { settingsFormFromProfile, type SettingsForm, type SettingsFormSetters } from "./settings-form";
 import { useStoreSettingsActions, type StoreSettingsActions } from "./store-settings-actions";
 import { canAccessTab, openingTab, settingsPathOf, type SettingsTabKey, type TabAccessContext } from "./settings-tabs";
@@ -48,6 +48,8 @@ export interface SettingsValue extends SettingsForm, SettingsFormSetters, StoreS
   syncAfterLink: boolean;
   setSyncAfterLink(flag: boolean): void;
   handleDownloadBackup(): Promise<void>;
+  /** Asks an unlinked device to link first (and then to sync), unless `force`. */
+  handleSync(force?: boolean): Promise<void>;
 }
 
 const SettingsContext = createContext<SettingsValue | null>(null);
@@ -189,8 +191,20 @@ export function SettingsProvider({ routeKey, children }: { routeKey: string | nu
       syncAfterLink,
       setSyncAfterLink,
       handleDownloadBackup,
+      handleSync: (force?: boolean) =>
+        handleSync(
+          {
+            isCloudLinked: auth.isCloudLinked,
+            refreshStore: store.refetch,
+            askToLink: () => {
+              setSyncAfterLink(true);
+              setIsCloudLinkOpen(true);
+            },
+          },
+          force,
+        ),
     }),
-    [form, actions, store.storeProfile, store.storeType, store.theme, store.setTheme, auth.user, auth.isAdmin, auth.isCloudLinked, theme, setTheme, navigation, access, isDesktop, pin, isCloudLinkOpen, syncAfterLink],
+    [form, actions, store.storeProfile, store.storeType, store.theme, store.setTheme, store.refetch, auth.user, auth.isAdmin, auth.isCloudLinked, theme, setTheme, navigation, access, isDesktop, pin, isCloudLinkOpen, syncAfterLink],
   );
   return <SettingsContext.Provider value={value}>{children}</SettingsContext.Provider>;
 }

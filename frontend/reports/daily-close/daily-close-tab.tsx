@@ -7,7 +7,7 @@
  */
 import { useQuery } from "@tanstack/react-query";
 import { format } from "date-fns";
-import { BanknoteIcon, DatabaseBackupIcon, DownloadIcon, LandmarkIcon, PrinterIcon, ReceiptIcon, TrendingUpIcon, Undo2Icon, WalletIcon } from "lucide-react";
+import { BanknoteIcon, CloudUploadIcon, DatabaseBackupIcon, DownloadIcon, LandmarkIcon, PrinterIcon, ReceiptIcon, TrendingUpIcon, Undo2Icon, WalletIcon } from "lucide-react";
 import Link from "next/link";
 import { useMemo, useRef, useState, type ReactNode } from "react";
 import { toast } from "sonner";
@@ -46,7 +46,8 @@ import { PriceAdjustmentBadge } from "@/pos/price-adjustment";
 import { PRINT_FAILED_MESSAGE } from "@/pos/use-print-receipt";
 import { getDailyCloseData, getSaleById, type DailyCloseData, type DailyCloseReturn, type DailyCloseSale } from "@/pos/sale-reads";
 import { TransactionDetailsDialog, type DetailSale } from "@/pos/transaction-details-dialog";
-import { handleDownloadBackup } from "@/settings/data-actions";
+import { handleDownloadBackup, handleSync } from "@/settings/data-actions";
+import { CloudLinkDialog } from "@/sync/account";
 import { getCashExpensesForDate, getExpensesAttributableToDate } from "../expense-spread";
 import { DailyClosePdf, dailyClosePdfName } from "../pdf/daily-close-pdf";
 import { dailyCloseCsv, dailyCloseCsvName } from "./daily-close-csv";
@@ -102,8 +103,10 @@ const timeOf = (stamp: string | null | undefined) => formatDateSafe(stamp, "HH:m
 const profitTint = (amount: number) => (amount >= 0 ? "text-green-700 dark:text-green-400" : "text-red-700 dark:text-red-400");
 
 export function DailyCloseTab({ reportDate }: { reportDate: string }) {
-  const { user } = useAuth();
-  const { storeProfile, activeStoreId } = useStore();
+  const { user, isCloudLinked } = useAuth();
+  const { storeProfile, activeStoreId, refetch: refreshStore } = useStore();
+  const [linking, setLinking] = useState(false);
+  const syncContext = { isCloudLinked, refreshStore, askToLink: () => setLinking(true) };
   const uppercase = useUppercaseDisplay();
   const currency = typeof storeProfile?.currency === "string" ? storeProfile.currency : null;
   const showsProfit = user?.role !== "sales_staff";
@@ -193,6 +196,12 @@ export function DailyCloseTab({ reportDate }: { reportDate: string }) {
           <Button type="button" variant="outline" onClick={() => void handleDownloadBackup()}>
             <DatabaseBackupIcon />
             Download Local Backup
+          </Button>
+        ) : null}
+        {runsClose ? (
+          <Button type="button" variant="outline" onClick={() => void handleSync(syncContext)}>
+            <CloudUploadIcon />
+            Cloud Sync Now
           </Button>
         ) : null}
         <Button type="button" variant="outline" onClick={print}>
@@ -310,6 +319,7 @@ export function DailyCloseTab({ reportDate }: { reportDate: string }) {
         />
       ) : null}
       <TransactionDetailsDialog sale={detail} onClose={() => setDetail(null)} />
+      <CloudLinkDialog open={linking} onOpenChange={setLinking} onSuccess={() => void handleSync(syncContext, true)} />
     </div>
   );
 }
