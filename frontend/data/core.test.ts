@@ -3,7 +3,6 @@ import { nextWriteEpoch } from "./core";
 import {
   addSyncQueueChangeListener,
   awaitSettledTransactions,
-  execute,
   getDatabase,
   initDatabase,
   pageSql,

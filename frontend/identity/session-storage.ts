@@ -2,7 +2,7 @@
  * What the session keeps in browser storage: the signed-in user, the per-browser-session flag, the
  * recent-user tiles and the support hand-over keys. Unreadable values count as absent.
  */
-import { readJson, readRaw, removeKey, writeJson, writeRaw } from "@/foundation/storage/browser-storage";
+import { readRaw, removeKey, writeJson, writeRaw } from "@/foundation/storage/browser-storage";
 import { STORAGE_KEYS } from "@/foundation/storage/keys";
 import { getRecentUsers as readRecentUsers, setRecentUsers } from "@/foundation/storage/named-keys";
 

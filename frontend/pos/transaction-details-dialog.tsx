@@ -258,7 +258,6 @@ export function TransactionDetailsDialog({ sale: opened, onClose, onRecallReturn
   // The opener's row, brought up to date: a payment taken here moves its status and amount paid.
   const current = useSaleRecord(opened?.id ?? null);
   const sale: DetailSale | null = opened ? { ...opened, ...(current.data ?? {}) } : null;
-  const format = useFormatCurrency();
   const { user, isAdmin } = useAuth();
   const { storeProfile } = useStore();
   const canReprint = useHasPermission("reprint_receipt");

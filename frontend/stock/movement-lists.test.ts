@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
-import { execute, setActiveStoreId, type SqlParam } from "@/data/db";
+import { execute, setActiveStoreId } from "@/data/db";
 import { isoDaysAgo, ledgerResolver, rows, seedCatalog } from "@/data/testing/catalog-fixture";
 import { createTestDatabase, ENGINES, type TestDatabase } from "@/data/testing/test-database";
 import { registerBatchQuantityResolver } from "@/data/writes";

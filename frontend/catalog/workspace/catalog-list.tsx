@@ -3,7 +3,7 @@
 import { useVirtualizer } from "@tanstack/react-virtual";
 import { useRef, type ReactNode } from "react";
 import { cn, useFormatCurrency } from "@/foundation/format";
-import { Badge, Skeleton, SortableHeaderCell, Table, TableBody, TableCell, TableHead, TableHeader, TableRow, useMediaQuery, type SortDirection } from "@/foundation/ui";
+import { Badge, Skeleton, SortableHeaderCell, Table, TableBody, TableCell, TableHeader, TableRow, useMediaQuery, type SortDirection } from "@/foundation/ui";
 import { useDisplayName, useHasPermission, useStore } from "@/identity";
 import { useStockVisibility } from "@/pos/use-stock-visibility";
 import { AVG_COST_HINT } from "../product-form/form-rules";

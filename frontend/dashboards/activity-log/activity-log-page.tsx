@@ -5,19 +5,13 @@
  * paged, one entry per operation, and a detail panel of what changed. Users without the log
  * permission see only their own rows.
  */
-import { useQuery } from "@tanstack/react-query";
 import { HistoryIcon, XIcon } from "lucide-react";
 import { useMemo, useState, type KeyboardEvent } from "react";
-import { formatDateSafe, localDayBounds } from "@/foundation/format/dates";
-import { queryKeys } from "@/foundation/query/query-keys";
-import { genericFuzzySearch } from "@/foundation/search";
+import { formatDateSafe } from "@/foundation/format/dates";
 import {
   Badge,
   Button,
-  DateRangePicker,
-  FilterPill,
   ResponsiveDetailPanel,
-  SearchInput,
   SortableHeaderCell,
   Table,
   TableBody,
@@ -26,13 +20,13 @@ import {
   TableRow,
   TablePagination,
   useMediaQuery,
-  type DateRangeValue,
 } from "@/foundation/ui";
-import { STAFF_ROLES, useAuth, useHasPermission } from "@/identity";
-import { getActivityLog, getDistinctActivityActions, getDistinctActivityUsers, type ActivityFilters, type AuditRow } from "./activity-log-reads";
-import { changedFields, describeActionVerb, describeActivity, groupActivity, type ActivityEntry } from "./activity-wording";
+import { useAuth, useHasPermission } from "@/identity";
+import type { AuditRow } from "./activity-log-reads";
+import { changedFields, describeActivity, groupActivity, type ActivityEntry } from "./activity-wording";
+import { ActivityFilterBar, useActivityFilters } from "./use-activity-filters";
 
-const SEARCH_WINDOW = 2000;
+const SEARCH_FIELDS = ["action", "table_name", "user_name"] as const;
 type SortKey = "created_at" | "action" | "user_name";
 const COLUMNS: readonly { key: SortKey; label: string; className: string }[] = [
   { key: "action", label: "Activity", className: "min-w-[240px]" },
@@ -61,47 +55,17 @@ export function ActivityLogPage() {
   const { user } = useAuth();
   const seesAll = useHasPermission("view_activity_log");
   const wide = useMediaQuery("(min-width: 640px)");
-  const [page, setPage] = useState(1);
   const [pageSize, setPageSize] = useState(50);
-  const [search, setSearch] = useState("");
-  const [action, setAction] = useState("all");
-  const [staff, setStaff] = useState("all");
-  const [role, setRole] = useState("all");
-  const [range, setRange] = useState<DateRangeValue>({});
   const [sort, setSort] = useState<{ key: SortKey; direction: "asc" | "desc" }>({ key: "created_at", direction: "desc" });
   const [selected, setSelected] = useState<ActivityEntry<AuditRow> | null>(null);
-
-  // Every change of what is listed starts again at page 1.
-  const resetting = <T,>(set: (value: T) => void) => (value: T) => {
-    set(value);
-    setPage(1);
-  };
-
-  const ownId = seesAll ? null : (user?.id ?? "");
-  const searching = search.trim() !== "";
-  const filters: ActivityFilters = {
-    action: action === "all" ? undefined : action,
-    userId: seesAll ? (staff === "all" ? undefined : staff) : (user?.id ?? ""),
-    role: seesAll && role !== "all" ? role : undefined,
-    from: range.from ? localDayBounds(range.from).start : undefined,
-    to: range.to ? localDayBounds(range.to).end : range.from ? localDayBounds(range.from).end : undefined,
-    sortKey: sort.key,
-    sortDirection: sort.direction,
-    page: searching ? 1 : page,
-    pageSize: searching ? SEARCH_WINDOW : pageSize,
-  };
-  const list = useQuery({ ...queryKeys.activityLog.list(JSON.stringify(filters)), queryFn: () => getActivityLog(filters), enabled: !!user });
-  const actions = useQuery({ ...queryKeys.activityLog.actions(ownId), queryFn: () => getDistinctActivityActions(), enabled: !!user });
-  const users = useQuery({ ...queryKeys.activityLog.users(ownId), queryFn: () => getDistinctActivityUsers(), enabled: !!user && seesAll });
-
-  const { rows, total } = useMemo(() => {
-    const fetched = list.data?.rows ?? [];
-    if (!searching) return { rows: fetched, total: list.data?.total ?? 0 };
-    const found = genericFuzzySearch(search, fetched, ["action", "table_name", "user_name"]).results;
-    return { rows: found.slice((page - 1) * pageSize, page * pageSize), total: found.length };
-  }, [list.data, searching, search, page, pageSize]);
+  const { page, setPage, resetting, rows, total, totalPages, loading, bar } = useActivityFilters({
+    ownUserId: seesAll ? null : (user?.id ?? ""),
+    pageSize,
+    sort,
+    searchFields: SEARCH_FIELDS,
+    enabled: !!user,
+  });
   const entries = useMemo(() => groupActivity(rows), [rows]);
-  const totalPages = Math.max(1, Math.ceil(total / pageSize));
 
   const requestSort = (key: SortKey) => {
     setSort((current) => (current.key === key ? { key, direction: current.direction === "asc" ? "desc" : "asc" } : { key, direction: "asc" }));
@@ -115,7 +79,7 @@ export function ActivityLogPage() {
     }
   };
 
-  const empty = list.isLoading ? "Loading..." : entries.length === 0 ? "No activity found for this filter." : null;
+  const empty = loading ? "Loading..." : entries.length === 0 ? "No activity found for this filter." : null;
 
   return (
     <div className="grid gap-4 p-4 md:p-6">
@@ -126,27 +90,7 @@ export function ActivityLogPage() {
         </h1>
         <p className="text-sm text-muted-foreground">Every recorded action across the store, {total} total</p>
       </header>
-      <div className="flex flex-col gap-2 md:flex-row md:flex-wrap md:items-center">
-        <SearchInput className="md:w-80" value={search} onChange={resetting(setSearch)} placeholder="Search by action, table, or staff member" aria-label="Search activity log" />
-        <DateRangePicker value={range} onChange={resetting(setRange)} />
-        <FilterPill
-          label="Action"
-          value={action}
-          onValueChange={resetting(setAction)}
-          options={[{ value: "all", label: "All Actions" }, ...(actions.data ?? []).map((value) => ({ value, label: describeActionVerb(value) }))]}
-        />
-        {seesAll ? (
-          <>
-            <FilterPill label="Role" value={role} onValueChange={resetting(setRole)} options={[{ value: "all", label: "All Roles" }, ...STAFF_ROLES]} />
-            <FilterPill
-              label="Staff"
-              value={staff}
-              onValueChange={resetting(setStaff)}
-              options={[{ value: "all", label: "Everyone" }, ...(users.data ?? []).map((entry) => ({ value: entry.user_id, label: entry.user_name || "Unknown" }))]}
-            />
-          </>
-        ) : null}
-      </div>
+      <ActivityFilterBar state={bar} searchClassName="md:w-80" searchPlaceholder="Search by action, table, or staff member" searchLabel="Search activity log" />
       {wide ? (
         <div className="max-h-[65vh] overflow-auto rounded-md border">
           <Table aria-label="Activity log">

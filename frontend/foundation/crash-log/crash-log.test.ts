@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { awaitSettledTransactions, execute, query, transaction } from "../../data/db";
+import { awaitSettledTransactions, query, transaction } from "../../data/db";
 import { createTestDatabase, type TestDatabase } from "../../data/testing/test-database";
 import { STORAGE_KEYS } from "../storage/keys";
 import { flushPendingCrashes, logCrash, resetCrashLogMemory } from "./crash-log";
