@@ -1,7 +1,12 @@
-// The PIN sign-in form of the test pages that mount screens without the sign-in page.
-import { useState } from "react";
+// What the test pages that mount screens without the sign-in page share: the PIN sign-in form, and
+// the providers a screen runs in (the real database, session and store).
+import { useState, type ComponentType } from "react";
+import { createRoot } from "react-dom/client";
+import { DatabaseProvider } from "../../frontend/data/provider";
+import { Toaster } from "../../frontend/foundation/frame/toaster";
+import { QueryProvider } from "../../frontend/foundation/query/query-provider";
 import { Button, Input, Label } from "../../frontend/foundation/ui";
-import { useAuth } from "../../frontend/identity";
+import { AuthProvider, StoreProvider, useAuth } from "../../frontend/identity";
 
 export function PinSignIn() {
   const { login } = useAuth();
@@ -23,5 +28,21 @@ export function PinSignIn() {
       <Button type="submit">Sign in</Button>
       {refused && <p role="alert">Sign-in refused</p>}
     </form>
+  );
+}
+
+/** Renders `Screen` into #root inside the database, session and store providers, with the toaster. */
+export function mountWithSession(Screen: ComponentType): void {
+  createRoot(document.getElementById("root")!).render(
+    <QueryProvider>
+      <DatabaseProvider>
+        <AuthProvider>
+          <StoreProvider>
+            <Screen />
+          </StoreProvider>
+        </AuthProvider>
+      </DatabaseProvider>
+      <Toaster />
+    </QueryProvider>,
   );
 }

@@ -4,18 +4,14 @@
 // `recordCustomerPayment`; with `?screen=loyalty` the loyalty tab instead. The test seeds the database through `window.customersPage`.
 import { useQuery } from "@tanstack/react-query";
 import { useState } from "react";
-import { createRoot } from "react-dom/client";
 import { toast } from "sonner";
 import { getAllCustomers, recordCustomerPayment } from "../../../frontend/customers";
 import { LoyaltyTab } from "../../../frontend/customers/loyalty-tab";
 import { RecordPaymentModal } from "../../../frontend/customers/record-payment-modal";
 import { execute, query } from "../../../frontend/data/db";
-import { DatabaseProvider } from "../../../frontend/data/provider";
-import { Toaster } from "../../../frontend/foundation/frame/toaster";
-import { QueryProvider } from "../../../frontend/foundation/query/query-provider";
 import { Button } from "../../../frontend/foundation/ui";
-import { AuthProvider, hashPin, StoreProvider, useAuth } from "../../../frontend/identity";
-import { PinSignIn } from "../../lib/pin-sign-in";
+import { hashPin, useAuth } from "../../../frontend/identity";
+import { PinSignIn, mountWithSession } from "../../lib/pin-sign-in";
 
 declare global {
   interface Window {
@@ -65,15 +61,4 @@ function Screen() {
   );
 }
 
-createRoot(document.getElementById("root")!).render(
-  <QueryProvider>
-    <DatabaseProvider>
-      <AuthProvider>
-        <StoreProvider>
-          <Screen />
-        </StoreProvider>
-      </AuthProvider>
-    </DatabaseProvider>
-    <Toaster />
-  </QueryProvider>,
-);
+mountWithSession(Screen);

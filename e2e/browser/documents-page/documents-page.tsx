@@ -4,13 +4,9 @@
 // cart, and the Recent Sales tab. The test seeds the database through `window.documentsPage` and
 // starts a reprint with `window.documentsPage.reprint`.
 import { useEffect, useState } from "react";
-import { createRoot } from "react-dom/client";
 import { execute, query } from "../../../frontend/data/db";
-import { DatabaseProvider } from "../../../frontend/data/provider";
-import { Toaster } from "../../../frontend/foundation/frame/toaster";
-import { QueryProvider } from "../../../frontend/foundation/query/query-provider";
 import { Button, TooltipProvider } from "../../../frontend/foundation/ui";
-import { AuthProvider, hashPin, StoreProvider, useAuth } from "../../../frontend/identity";
+import { hashPin, useAuth } from "../../../frontend/identity";
 import { buildNewCartItem } from "../../../frontend/pos/cart-lines";
 import { QuotePreviewDialog } from "../../../frontend/pos/receipt-dialogs";
 import { buildReceiptTransaction, saleToReceiptTransaction } from "../../../frontend/pos/receipt-transaction";
@@ -18,7 +14,7 @@ import type { ReceiptDocumentType } from "../../../frontend/pos/receipt-view";
 import { RecentSalesTab } from "../../../frontend/pos/recent-sales-tab";
 import { getSaleById, getTransactionDetails } from "../../../frontend/pos/sale-reads";
 import { usePrintReceipt } from "../../../frontend/pos/use-print-receipt";
-import { PinSignIn } from "../../lib/pin-sign-in";
+import { PinSignIn, mountWithSession } from "../../lib/pin-sign-in";
 
 declare global {
   interface Window {
@@ -70,15 +66,4 @@ function Page() {
   );
 }
 
-createRoot(document.getElementById("root")!).render(
-  <QueryProvider>
-    <DatabaseProvider>
-      <AuthProvider>
-        <StoreProvider>
-          <Page />
-        </StoreProvider>
-      </AuthProvider>
-    </DatabaseProvider>
-    <Toaster />
-  </QueryProvider>,
-);
+mountWithSession(Page);

@@ -6,19 +6,15 @@
 // codes the scanner listener looked up from `window.tillPage.scans`.
 import { useQuery } from "@tanstack/react-query";
 import { useCallback, useMemo, useRef, useState } from "react";
-import { createRoot } from "react-dom/client";
 import { getAllCustomers } from "../../../frontend/customers";
 import { getProductsWithStock } from "../../../frontend/catalog";
 import { CameraScannerDialog } from "../../../frontend/catalog/camera-scanner/camera-scanner-dialog";
 import { execute, query } from "../../../frontend/data/db";
 import { insert } from "../../../frontend/data/writes";
-import { DatabaseProvider } from "../../../frontend/data/provider";
 import { formatCurrency } from "../../../frontend/foundation/format/currency";
-import { Toaster } from "../../../frontend/foundation/frame/toaster";
 import { queryKeys } from "../../../frontend/foundation/query/query-keys";
-import { QueryProvider } from "../../../frontend/foundation/query/query-provider";
 import { Button, Input, TooltipProvider } from "../../../frontend/foundation/ui";
-import { AuthProvider, hashPin, StoreProvider, useAuth, useStore } from "../../../frontend/identity";
+import { hashPin, useAuth, useStore } from "../../../frontend/identity";
 import type { CartProduct } from "../../../frontend/pos/cart-types";
 import { PaymentDialog } from "../../../frontend/pos/payment-dialog";
 import { ProductBrowser } from "../../../frontend/pos/product-browser";
@@ -31,7 +27,7 @@ import { useEnabledPaymentMethods, usePaymentAccounts } from "../../../frontend/
 import { usePOSCart } from "../../../frontend/pos/use-pos-cart";
 import { usePosCheckout, type CheckoutCustomer } from "../../../frontend/pos/use-pos-checkout";
 import { connectStockLedger } from "../../../frontend/stock";
-import { PinSignIn } from "../../lib/pin-sign-in";
+import { PinSignIn, mountWithSession } from "../../lib/pin-sign-in";
 
 connectStockLedger();
 
@@ -189,15 +185,4 @@ function Screen() {
   );
 }
 
-createRoot(document.getElementById("root")!).render(
-  <QueryProvider>
-    <DatabaseProvider>
-      <AuthProvider>
-        <StoreProvider>
-          <Screen />
-        </StoreProvider>
-      </AuthProvider>
-    </DatabaseProvider>
-    <Toaster />
-  </QueryProvider>,
-);
+mountWithSession(Screen);
