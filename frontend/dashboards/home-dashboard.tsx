@@ -107,21 +107,17 @@ export function HomeDashboard() {
   const yesterdayNet = (data?.salesYesterday.total ?? 0) - (data?.refundsYesterday.total ?? 0);
   const storeName = typeof storeProfile?.name === "string" ? storeProfile.name : "";
 
-  const cards = mine.isCashier
-    ? [
-        { title: "My Transactions Today", value: mine.transactionsToday.toLocaleString(), description: "Sales you've rung up today", href: "/pos?tab=history", icon: ReceiptIcon },
-        null,
-        { title: "My Sales Today", value: formatMetricCurrency(mine.totalToday, currency), description: "Your net sales so far today", href: "/pos?tab=history", icon: WalletIcon },
-      ]
-    : [
-        { title: "Today's Sales", value: formatMetricCurrency(todayNet, currency), description: <ChangeLine today={todayNet} yesterday={yesterdayNet} />, href: "/pos?tab=history", icon: WalletIcon },
-        null,
-        { title: "Inventory Value", value: formatMetricCurrency(stats.totalStockBatchValue, currency), description: "Calculated stock value", href: "/inventory/overview", icon: BoxesIcon },
-      ];
+  // A cashier's first and third cards are their own; the other two are the store's for everyone.
+  const takings = mine.isCashier
+    ? { title: "My Transactions Today", value: mine.transactionsToday.toLocaleString(), description: "Sales you've rung up today", href: "/pos?tab=history", icon: ReceiptIcon }
+    : { title: "Today's Sales", value: formatMetricCurrency(todayNet, currency), description: <ChangeLine today={todayNet} yesterday={yesterdayNet} />, href: "/pos?tab=history", icon: WalletIcon };
+  const worth = mine.isCashier
+    ? { title: "My Sales Today", value: formatMetricCurrency(mine.totalToday, currency), description: "Your net sales so far today", href: "/pos?tab=history", icon: WalletIcon }
+    : { title: "Inventory Value", value: formatMetricCurrency(stats.totalStockBatchValue, currency), description: "Calculated stock value", href: "/inventory/overview", icon: BoxesIcon };
   const figureCards = [
-    cards[0]!,
+    takings,
     { title: `Total ${productsWord}`, value: stats.activeProducts.toLocaleString(), description: `Across ${data?.activeCategories ?? 0} categories`, href: "/inventory/catalog", icon: PackageIcon },
-    cards[2]!,
+    worth,
     { title: "Orders Today", value: (data?.salesToday.count ?? 0).toLocaleString(), description: "Completed transactions", href: "/pos?tab=history", icon: ShoppingCartIcon },
   ];
   const COLORS = ["text-green-700 dark:text-green-400", "text-blue-700 dark:text-blue-400", "text-amber-700 dark:text-amber-400", "text-muted-foreground"];
