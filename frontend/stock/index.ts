@@ -19,6 +19,9 @@ export { deriveSaleStockOwedStatus, type SaleStockOwedStatus } from "./owed";
 export * from "./return-disposition";
 export * from "./stock-alerts";
 export * from "./movement-display";
+export * from "./adjustment-reasons";
+export * from "./adjustment-groups";
+export * from "./stock-adjustments";
 /** Repeatable ids of the rows a received delivery writes. */
 export { repeatableId as receiptRecordId } from "@/data/db";
 

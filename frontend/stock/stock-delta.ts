@@ -2,6 +2,8 @@
  * One signed stock correction posted as `adjustment` movements, inside the caller's transaction:
  * an increase lands on the product's target batch, a decrease is taken from its sellable batches
  * first expiry first, and what they cannot cover goes on its most recently updated active batch.
+ * That batch is chosen before anything is posted: each movement re-stamps the batch it lands on,
+ * which would otherwise make the last batch drawn from the most recent one.
  */
 import type { Tx } from "@/data/db";
 import { insert } from "@/data/writes";
@@ -52,6 +54,7 @@ export async function applyStockDelta(input: StockDelta, tx: Tx): Promise<void> 
     return;
   }
 
+  const [fallback] = await getAnyActiveBatchForProduct(productId, { includeExpired: true, tx });
   let remaining = -delta;
   for (const batch of await sellableBatches(productId, "allocation", tx)) {
     if (remaining <= 0) break;
@@ -61,7 +64,6 @@ export async function applyStockDelta(input: StockDelta, tx: Tx): Promise<void> 
     remaining -= take;
   }
   if (remaining <= 0) return;
-  const [fallback] = await getAnyActiveBatchForProduct(productId, { includeExpired: true, tx });
   // With no active batch at all there is nowhere to record the rest.
   if (fallback) await post(fallback.id, -remaining, input.shortfallReason || input.reason);
 }
