@@ -46,35 +46,47 @@ export interface DashboardOverview {
 
 const num = (value: unknown) => Number(value) || 0;
 
-function previousDay(day: string): string {
+/** The calendar day `days` after `day` (before it when negative), as YYYY-MM-DD. */
+function shiftDay(day: string, days: number): string {
   const [y, m, d] = day.split("-").map(Number);
-  const date = new Date(y, m - 1, d - 1);
+  const date = new Date(y, m - 1, d + days);
   return `${date.getFullYear()}-${String(date.getMonth() + 1).padStart(2, "0")}-${String(date.getDate()).padStart(2, "0")}`;
+}
+
+/**
+ * Rows whose stamp falls on the local `day`. Every stored stamp starts with its own calendar date, at
+ * most a day from its local one, so a text range two days wide each side narrows the rows through the
+ * stamp's index before the exact local-date rule is applied.
+ */
+function onLocalDay(column: string, day: string): { sql: string; params: SqlParam[] } {
+  return { sql: `${column} >= ? AND ${column} < ? AND date(${column}, 'localtime') = ?`, params: [shiftDay(day, -2), shiftDay(day, 3), day] };
 }
 
 async function takingsOn(day: string): Promise<DayTakings> {
   const store = activeStoreFilter("s");
+  const onDay = onLocalDay("s.transaction_date", day);
   const [row] = await query(
     `SELECT COALESCE(SUM(s.total_amount), 0) AS total, COUNT(*) AS count,
             COALESCE(SUM(CASE WHEN s.payment_method = 'cash' THEN s.total_amount END), 0) AS cash,
             COALESCE(SUM(CASE WHEN s.payment_method = 'card' THEN s.total_amount END), 0) AS card,
             COALESCE(SUM(CASE WHEN s.payment_method = 'credit' THEN s.total_amount END), 0) AS debt
-       FROM sales s WHERE ${LIVE("s")} AND date(s.transaction_date, 'localtime') = ?${store.sql}`,
-    [day, ...store.params],
+       FROM sales s WHERE ${LIVE("s")} AND ${onDay.sql}${store.sql}`,
+    [...onDay.params, ...store.params],
   );
   return { total: num(row?.total), count: num(row?.count), cash: num(row?.cash), card: num(row?.card), debt: num(row?.debt) };
 }
 
 async function refundsOn(day: string): Promise<DayRefunds> {
   const store = activeStoreFilter("s");
+  const onDay = onLocalDay("r.created_at", day);
   const [row] = await query(
     `SELECT COALESCE(SUM(r.total_refunded), 0) AS total,
             COALESCE(SUM(CASE WHEN s.payment_method IN ('cash', 'mixed') THEN r.total_refunded END), 0) AS cash,
             COALESCE(SUM(CASE WHEN s.payment_method = 'card' THEN r.total_refunded END), 0) AS card,
             COALESCE(SUM(CASE WHEN s.payment_method = 'credit' THEN r.total_refunded END), 0) AS debt
        FROM returns r LEFT JOIN sales s ON s.id = r.sale_id
-      WHERE ${LIVE("r")} AND date(r.created_at, 'localtime') = ?${store.sql}`,
-    [day, ...store.params],
+      WHERE ${LIVE("r")} AND ${onDay.sql}${store.sql}`,
+    [...onDay.params, ...store.params],
   );
   return { total: num(row?.total), cash: num(row?.cash), card: num(row?.card), debt: num(row?.debt) };
 }
@@ -152,7 +164,7 @@ function activityTime(row: Record<string, unknown>): number {
 
 /** The twelve reads together; `userId` limits the feed to that user's own rows (and drops new products). */
 export async function getDashboardOverviewData(userId?: string | null, today: string = getLocalTodayDate()): Promise<DashboardOverview> {
-  const yesterday = previousDay(today);
+  const yesterday = shiftDay(today, -1);
   const products = activeStoreFilter("p");
   const [salesToday, refundsToday, salesYesterday, refundsYesterday, categories, ...feeds] = await Promise.all([
     takingsOn(today),
