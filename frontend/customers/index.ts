@@ -6,3 +6,4 @@ export * from "./loyalty-errors";
 export * from "./prescription-dispensing";
 export * from "./use-customer-queries";
 export * from "./loyalty-settings";
+export * from "./prescription-records";

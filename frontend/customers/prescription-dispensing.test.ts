@@ -86,4 +86,39 @@ describe.each(ENGINES)("prescription dispensing on the %s engine", (engine) => {
     expect(Number((await item(used)).refills_used)).toBe(0);
     expect((await prescription()).status).toBe("completed");
   });
+
+  const refillSale = (details: Record<string, unknown>) =>
+    insert("sales", { transaction_number: `TXN-${Math.random()}`, subtotal: 0, total_amount: 0, prescription_id: rxId, payment_details: JSON.stringify(details) });
+  const paymentDetails = async (saleId: string) =>
+    JSON.parse((await query<{ payment_details: string }>("SELECT payment_details FROM sales WHERE id = ?", [saleId]))[0].payment_details);
+
+  it("records on the refill's sale the items it raised, and a return of that sale undoes exactly them", async () => {
+    const a = await insert("prescription_items", { prescription_id: rxId, product_name: "a", refills_authorized: 3, refills_used: 0, next_refill_date: "2026-01-01T00:00:00.000Z" });
+    const b = await insert("prescription_items", { prescription_id: rxId, product_name: "b", refills_authorized: 1, refills_used: 0, next_refill_date: "2026-01-02T00:00:00.000Z" });
+    await updatePrescriptionStatus(rxId, "completed");
+
+    const first = await refillSale({ splits: [], accountId: null, is_refill: true });
+    await dispensePrescriptionRefill(rxId, { correlationId: first }, first);
+    const afterFirst = (await item(a)).next_refill_date;
+    const second = await refillSale({ splits: [], accountId: null, is_refill: true });
+    await dispensePrescriptionRefill(rxId, { correlationId: second }, second);
+
+    const details = await paymentDetails(second);
+    expect(Object.keys(details)).toEqual(["splits", "accountId", "is_refill", "refill_items"]);
+    expect(details.refill_items).toEqual([{ id: a, previous_next_refill_date: afterFirst }]);
+    expect((await paymentDetails(first)).refill_items).toEqual([
+      { id: a, previous_next_refill_date: "2026-01-01T00:00:00.000Z" },
+      { id: b, previous_next_refill_date: "2026-01-02T00:00:00.000Z" },
+    ]);
+
+    await revertPrescriptionDispense(rxId, true, { correlationId: second }, second);
+    expect(await item(a)).toMatchObject({ refills_used: 1, next_refill_date: afterFirst });
+    expect(Number((await item(b)).refills_used)).toBe(1);
+
+    // A refill sale without the record (an older till) lowers every used count, as before.
+    const older = await refillSale({ splits: [], is_refill: true });
+    await revertPrescriptionDispense(rxId, true, {}, older);
+    expect(Number((await item(a)).refills_used)).toBe(0);
+    expect(Number((await item(b)).refills_used)).toBe(0);
+  });
 });

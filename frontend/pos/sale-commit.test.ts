@@ -151,7 +151,7 @@ describe.each(ENGINES)("commitSale on the %s engine", (engine) => {
     const rxId = await insert("prescriptions", { patient_name: "Ada", status: "completed" });
     const cart = [lineOf(till.zinc), { ...lineOf(till.zinc), id: "svc-1", name: "Consultation", item_type: "service" as const, stock: null }];
     const saleId = await commitSale(saleInput(cart, { method: "card", accountId: "acc-1", prescriptionId: rxId, isRefill: true }));
-    expect((await saleRow(saleId)).payment_details).toBe('{"splits":[],"accountId":"acc-1","is_refill":true}');
+    expect((await saleRow(saleId)).payment_details).toBe('{"splits":[],"accountId":"acc-1","is_refill":true,"refill_items":[]}');
     expect((await saleRow(saleId)).amount_paid).toBe(860);
     const services = await query("SELECT service_id, service_name, quantity, unit_price, total_price, notes FROM sale_services WHERE sale_id = ?", [saleId]);
     expect(services).toEqual([{ service_id: "svc-1", service_name: "Consultation", quantity: 1, unit_price: 400, total_price: 400, notes: null }]);

@@ -234,7 +234,7 @@ export async function commitSale(input: SaleCommitInput): Promise<string> {
     await applySaleLoyalty(customer, input.loyaltyOn, input.earnedPoints, input.redeemedOption, saleId, saleId, tx);
 
     if (input.prescriptionId) {
-      if (input.isRefill) await dispensePrescriptionRefill(input.prescriptionId, options);
+      if (input.isRefill) await dispensePrescriptionRefill(input.prescriptionId, options, saleId);
       else await updatePrescriptionStatus(input.prescriptionId, "completed", options);
     }
     return saleId;

@@ -225,4 +225,18 @@ describe.each(ENGINES)("processSaleReturn on the %s engine", (engine) => {
     await returnUnits(saleId, 1);
     expect(await status()).toBe("ready");
   });
+
+  it("gives back exactly the refill a fully returned refill sale counted", async () => {
+    const rxId = await insert("prescriptions", { patient_name: "Ada", status: "completed" });
+    const often = await insert("prescription_items", { prescription_id: rxId, product_name: "a", refills_authorized: 3, refills_used: 0 });
+    const once = await insert("prescription_items", { prescription_id: rxId, product_name: "b", refills_authorized: 1, refills_used: 0 });
+    const used = async (id: string) =>
+      (await query<{ refills_used: number; next_refill_date: string }>("SELECT refills_used, next_refill_date FROM prescription_items WHERE id = ?", [id]))[0];
+    await sell([buildNewCartItem(tablet, { quantity: 1 })], { prescriptionId: rxId, isRefill: true });
+    const afterFirst = await used(often);
+    const { saleId } = await sell([buildNewCartItem(tablet, { quantity: 1 })], { prescriptionId: rxId, isRefill: true });
+    await returnUnits(saleId, 1);
+    expect(await used(often)).toEqual(afterFirst);
+    expect(Number((await used(once)).refills_used)).toBe(1);
+  });
 });

@@ -271,7 +271,7 @@ export async function processSaleReturn(
     );
 
     if (current.prescription_id && fullyReturned) {
-      await revertPrescriptionDispense(current.prescription_id, isRefillSale(current.payment_details), options);
+      await revertPrescriptionDispense(current.prescription_id, isRefillSale(current.payment_details), options, sale.id);
     }
     await applyReturnToCreditAccount(sale.id, refunded, { correlationId: sale.id }, tx);
     await reverseReturnLoyalty(sale.id, returnId, { fullyReturned, correlationId: sale.id }, tx);

@@ -7,7 +7,7 @@
  */
 import { useEffect, useRef, useState } from "react";
 import { toast } from "sonner";
-import { getPrescriptionItems, type PrescriptionItemRow } from "@/customers";
+import { getPrescriptionItems, sameStrength, type PrescriptionItemRow } from "@/customers";
 import { logCrash } from "@/foundation/crash-log";
 import { buildNewCartItem } from "./cart-lines";
 import type { CartLine, CartProduct } from "./cart-types";
@@ -19,9 +19,6 @@ export const PRESCRIPTION_UNMATCHED_MESSAGE = "Could not match prescription item
 export const PRESCRIPTION_LOAD_FAILED_MESSAGE = "Failed to load prescription.";
 export const CART_LOCKED_MESSAGE = "Cart is locked to this prescription. Edit the prescription to change medications.";
 
-/** A missing strength and an empty one are the same strength. */
-const strengthOf = (value: string | null | undefined) => value ?? "";
-
 /**
  * The cart lines of the prescription's items: each the first product of that exact name and
  * strength, at its price, of the item's quantity (1 when missing or 0). Items with no such product
@@ -31,7 +28,7 @@ export function prescriptionLines(items: readonly PrescriptionItemRow[], product
   const lines: CartLine[] = [];
   for (const item of items) {
     const product = products.find(
-      (candidate) => candidate.name === item.product_name && strengthOf(candidate.strength) === strengthOf(item.strength),
+      (candidate) => candidate.name === item.product_name && sameStrength(candidate.strength, item.strength),
     );
     if (!product) continue;
     const quantity = Number(item.quantity) > 0 ? Number(item.quantity) : 1;
