@@ -49,7 +49,7 @@ import { TransactionDetailsDialog, type DetailSale } from "@/pos/transaction-det
 import { handleDownloadBackup, handleSync } from "@/settings/data-actions";
 import { CloudLinkDialog } from "@/sync/account";
 import { getCashExpensesForDate, getExpensesAttributableToDate } from "../expense-spread";
-import { DailyClosePdf, dailyClosePdfName } from "../pdf/daily-close-pdf";
+import { DailyClosePdf, dailyClosePdfName } from "../pdf";
 import { dailyCloseCsv, dailyCloseCsvName } from "./daily-close-csv";
 import {
   aggregateDailyClose,

@@ -3,6 +3,8 @@
  * sellers. Rendered on the page itself; money is the currency code and whole units.
  */
 import { jsPDF } from "jspdf";
+import { formatPdfWholeMoney } from "./pdf-money";
+import { setPdfText } from "./pdf-page";
 import { DAILY_CLOSE_PROFIT_AFTER_EXPENSES_LABEL, DAILY_CLOSE_PROFIT_LABEL, type DailyCloseTotals, type TopProduct } from "../daily-close/daily-close-figures";
 
 export interface DailyClosePdfInput {
@@ -21,22 +23,15 @@ export interface DailyClosePdfInput {
 
 const MARGIN = 40;
 
-/** Whole units with thousands grouping; the desktop window's own default locale writes no grouping at all. */
-export function dailyClosePdfMoney(amount: number, currencyCode: string | null): string {
-  return `${currencyCode || "NGN"} ${Math.round(amount).toLocaleString("en-US")}`;
-}
-
 export function DailyClosePdf(input: DailyClosePdfInput): jsPDF {
   const doc = new jsPDF({ unit: "pt", format: "a4", orientation: "portrait" });
   const width = doc.internal.pageSize.getWidth();
-  const money = (amount: number) => dailyClosePdfMoney(amount, input.currencyCode);
+  const money = (amount: number) => formatPdfWholeMoney(amount, input.currencyCode);
   const totals = input.aggregatedTotals;
   let y = MARGIN + 12;
 
   const write = (text: string, size: number, bold: boolean, color = "#1a1a1a", x = MARGIN) => {
-    doc.setFont("helvetica", bold ? "bold" : "normal");
-    doc.setFontSize(size);
-    doc.setTextColor(color);
+    setPdfText(doc, size, bold, color);
     doc.text(text, x, y);
   };
   write(input.storeName || "Store", 16, true);
