@@ -15,7 +15,7 @@ export class PdfGenerationCancelledError extends Error {
 export const PDF_WORKER_FALLBACK_LOG = "PDF worker unavailable, falling back to main-thread render:";
 
 function startWorker(): Worker {
-  return new Worker(new URL("./report-pdf.worker.ts", import.meta.url), { type: "module", name: "report-pdf" });
+  return new Worker(new URL("./report-pdf.worker.ts", import.meta.url), { name: "report-pdf" });
 }
 
 function renderInWorker(request: PdfWorkerRequest, signal?: AbortSignal): Promise<Blob> {
