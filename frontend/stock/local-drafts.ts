@@ -3,6 +3,9 @@
  * (as they are built) the count and adjustment drafts, each unless the caller keeps it.
  */
 import { clearPOSCartStorage } from "@/pos/cart-store";
+import { clearAllStockAdjustmentDrafts, useStockAdjustmentDraftStore } from "./adjustment-drafts";
+
+export { hasActiveStockAdjustmentDraft } from "./adjustment-drafts";
 
 export interface ClearLocalDraftsOptions {
   /** Keep the count drafts (they are written out at once instead). */
@@ -11,13 +14,14 @@ export interface ClearLocalDraftsOptions {
   preserveStoreAdjustment?: boolean;
 }
 
-export async function clearLocalDrafts(_options: ClearLocalDraftsOptions = {}): Promise<void> {
+export async function clearLocalDrafts(options: ClearLocalDraftsOptions = {}): Promise<void> {
   clearPOSCartStorage();
+  if (!options.preserveStoreAdjustment) clearAllStockAdjustmentDrafts();
 }
 
-/** Whether this device holds an unfinished stock-adjustment draft for the store. No drafts are kept yet. */
-export function hasActiveStockAdjustmentDraft(_storeId: string | null): boolean {
-  return false;
+/** The store context hands every change of the active store to the adjustment drafts. */
+export function followActiveStoreInDrafts(storeId: string | null): void {
+  useStockAdjustmentDraftStore.getState().setActiveStoreId(storeId);
 }
 
 /** Added to a data reset's warning when an unfinished cycle count would go with the data. */

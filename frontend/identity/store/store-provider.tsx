@@ -19,7 +19,7 @@ import { useHydrated } from "@/foundation/frame/use-hydrated";
 import { clearQueryCache } from "@/foundation/query/query-client";
 import { queryKeys } from "@/foundation/query/query-keys";
 import { getAuthToken, getStoredActiveStoreId, setStoredActiveStoreId } from "@/foundation/storage/named-keys";
-import { clearLocalDrafts } from "@/stock/local-drafts";
+import { clearLocalDrafts, followActiveStoreInDrafts } from "@/stock/local-drafts";
 import { getDeviceId, getDeviceLabel } from "@/sync/device-identity";
 import { checkSyncHealth } from "@/sync/health-check";
 import { sync } from "@/sync/sync-run";
@@ -84,6 +84,10 @@ export function StoreProvider({ children }: { children: ReactNode }) {
   const activeStoreId = userStoreId ?? chosenStoreId;
   // Handed to the core while rendering, so the screens below read the new store on this render.
   if (hydrated && getActiveStoreId() !== activeStoreId) setActiveStoreId(activeStoreId);
+
+  useEffect(() => {
+    if (hydrated) followActiveStoreInDrafts(activeStoreId);
+  }, [hydrated, activeStoreId]);
 
   const profileQuery = useQuery({
     ...queryKeys.stores.profile(activeStoreId),
