@@ -63,7 +63,6 @@ describe.each(ENGINES)("prescription records on the %s engine", (engine) => {
       prescription_number: "RX-2026-123",
       status: "pending",
       user_id: "cashier-1",
-      store_id: STORE_ID,
       patient_age: 34,
       total_cost: 620.5,
       issued_at: NOW.toISOString(),

@@ -93,11 +93,17 @@ export function hasRefillDue(status: string | null | undefined, items: readonly 
   );
 }
 
+/** The columns the queue and the detail read: no bookkeeping, which the queue would only decode and drop. */
+const PRESCRIPTION_COLUMNS = `p.id, p.prescription_number, p.customer_id, p.user_id, p.patient_name, p.patient_phone, p.patient_age,
+  p.doctor_name, p.doctor_license, p.status, p.priority, p.insurance, p.total_cost, p.notes, p.issued_at, p.dispensed_at, p.created_at`;
+const ITEM_COLUMNS = `i.id, i.prescription_id, i.product_name, i.strength, i.dosage, i.quantity, i.instructions, i.unit_cost, i.cost,
+  i.refills_authorized, i.refills_used, i.refill_interval_days, i.next_refill_date`;
+
 /** The active store's live prescriptions, newest first. */
 export function getActivePrescriptions(): Promise<PrescriptionRow[]> {
   const store = activeStoreFilter("p");
   return query<PrescriptionRow>(
-    `SELECT p.* FROM prescriptions p WHERE p._deleted = 0${store.sql} ORDER BY p.created_at DESC, p.rowid DESC`,
+    `SELECT ${PRESCRIPTION_COLUMNS} FROM prescriptions p WHERE p._deleted = 0${store.sql} ORDER BY p.created_at DESC, p.rowid DESC`,
     store.params,
   );
 }
@@ -105,7 +111,7 @@ export function getActivePrescriptions(): Promise<PrescriptionRow[]> {
 /** The live prescription of the active store, or null. */
 export async function getPrescriptionById(id: string): Promise<PrescriptionRow | null> {
   const store = activeStoreFilter("p");
-  const [row] = await query<PrescriptionRow>(`SELECT p.* FROM prescriptions p WHERE p.id = ? AND p._deleted = 0${store.sql}`, [
+  const [row] = await query<PrescriptionRow>(`SELECT ${PRESCRIPTION_COLUMNS} FROM prescriptions p WHERE p.id = ? AND p._deleted = 0${store.sql}`, [
     id,
     ...store.params,
   ]);
@@ -120,7 +126,7 @@ export async function getPrescriptionItemsFor(prescriptionIds: readonly string[]
     const ids = prescriptionIds.slice(start, start + IDS_PER_QUERY);
     reads.push(
       query<PrescriptionItemRow>(
-        `SELECT i.* FROM prescription_items i
+        `SELECT ${ITEM_COLUMNS} FROM prescription_items i
          WHERE i.prescription_id IN (${ids.map(() => "?").join(", ")}) AND i._deleted = 0${store.sql}
          ORDER BY i.created_at, i.rowid`,
         [...ids, ...store.params],
