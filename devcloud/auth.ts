@@ -113,5 +113,7 @@ export function publicUser(user: UserRow) {
     // A person the account has given no role yet comes without one.
     ...(user.role ? { role: user.role } : {}),
     store_id: user.store_id,
+    deletion_requested_at: user.deletion_requested_at ?? null,
+    deletion_reason: user.deletion_reason ?? null,
   };
 }

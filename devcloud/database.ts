@@ -112,6 +112,21 @@ CREATE TABLE IF NOT EXISTS system_configs (
   key TEXT PRIMARY KEY,
   value TEXT NOT NULL
 );
+CREATE TABLE IF NOT EXISTS data_resets (
+  id INTEGER PRIMARY KEY,
+  account_id TEXT NOT NULL,
+  user_id TEXT NOT NULL,
+  type TEXT NOT NULL,
+  reset_at TEXT NOT NULL
+);
+CREATE TABLE IF NOT EXISTS support_reports (
+  id INTEGER PRIMARY KEY,
+  received_at TEXT NOT NULL,
+  name TEXT,
+  email TEXT,
+  subject TEXT,
+  message TEXT
+);
 CREATE TABLE IF NOT EXISTS summaries (
   id INTEGER PRIMARY KEY,
   account_id TEXT NOT NULL,
@@ -132,6 +147,8 @@ const ADDED_COLUMNS: readonly [table: string, column: string, definition: string
   ["accounts", "manager_name", "TEXT"],
   ["accounts", "manager_email", "TEXT"],
   ["accounts", "manager_phone", "TEXT"],
+  ["users", "deletion_requested_at", "TEXT"],
+  ["users", "deletion_reason", "TEXT"],
 ];
 
 function addMissingColumns(db: CloudDatabase): void {

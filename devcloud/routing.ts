@@ -32,6 +32,8 @@ export interface UserRow {
   phone: string | null;
   role: string;
   store_id: string | null;
+  deletion_requested_at: string | null;
+  deletion_reason: string | null;
   created_at: string;
   updated_at: string;
 }

@@ -163,6 +163,16 @@ export class TestApi {
     return rows.map((row) => ({ ...row, body: JSON.parse(row.body) as Record<string, unknown> }));
   }
 
+  /** The messages support received, oldest first. */
+  supportReports(): { received_at: string; name: string | null; email: string | null; subject: string | null; message: string }[] {
+    return this.db.prepare("SELECT received_at, name, email, subject, message FROM support_reports ORDER BY id").all() as never;
+  }
+
+  /** The cloud data resets the account's people asked for, oldest first. */
+  dataResets(): { account_id: string; user_id: string; type: string; reset_at: string }[] {
+    return this.db.prepare("SELECT account_id, user_id, type, reset_at FROM data_resets ORDER BY id").all() as never;
+  }
+
   summaries(): { account_id: string; recipient: string; sent_at: string }[] {
     return this.db.prepare("SELECT account_id, recipient, sent_at FROM summaries ORDER BY id").all() as never;
   }
@@ -288,6 +298,8 @@ const CONTROL_NAMES = new Set([
   "clearRequests",
   "clientErrors",
   "summaries",
+  "supportReports",
+  "dataResets",
   "addFault",
   "removeFault",
   "clearFaults",

@@ -1,6 +1,7 @@
 // The stand-in's one route table: every endpoint under /api/v1. A new area adds its module here.
 import type { Route } from "../routing";
 import { accountRoutes } from "./account";
+import { accountResetRoutes } from "./account-reset";
 import { adminTillRoutes } from "./admin-till";
 import { dashboardRoutes } from "./dashboard";
 import { handoffRoutes } from "./handoff";
@@ -13,6 +14,7 @@ import { syncPushRoutes } from "./sync-push";
 
 export const ROUTES: readonly Route[] = [
   ...accountRoutes,
+  ...accountResetRoutes,
   ...sessionRoutes,
   ...storeRoutes,
   ...dashboardRoutes,
