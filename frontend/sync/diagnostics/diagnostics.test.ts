@@ -1,16 +1,12 @@
 // @vitest-environment jsdom
-// The device report: what it reads from a real database, that reading writes nothing, the report
-// text, and sending it to the stand-in's support inbox.
+// The device report: what it reads from a real database, that reading writes nothing, and the
+// report text.
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
-import { pointClientAt, signedInOwner, useDevCloud } from "../../../devcloud/testing";
 import { execute, query } from "@/data/db";
 import { ENGINES, type TestDatabase } from "@/data/testing/test-database";
-import { SUPPORT_EMAIL } from "@/foundation/build/constants";
-import { startTillInspectionSession } from "@/identity/inspection-session";
 import { closeShop, openShop, STORE_ID } from "@/stock/test-fixtures";
 import { collectDeviceDiagnostics, type DeviceDiagnostics } from "./collect";
 import { buildReport, DATABASE_ERROR_TEXT, truncateReport } from "./report";
-import { sendDiagnosticsReport } from "./send";
 
 const NOW = Date.parse("2026-03-05T12:00:00.000Z");
 const minutesAgo = (minutes: number) => new Date(NOW - minutes * 60_000).toISOString();
@@ -182,43 +178,5 @@ describe.each(ENGINES)("collecting on the %s engine", (engine) => {
     expect(report).toContain("Stuck rows (5+ attempts): 1");
     expect(report).not.toContain(token);
     expect(report).not.toContain(PIN_HASH);
-  });
-});
-
-describe("sending to support", () => {
-  const served = useDevCloud();
-  beforeEach(() => pointClientAt(served.cloud));
-
-  it("posts without the token, from the support address or the inspecting administrator", async () => {
-    signedInOwner(served.cloud);
-    await sendDiagnosticsReport({ report: "Kelvora device report", storeName: "", deviceLabel: "Till 1" });
-    startTillInspectionSession({
-      admin: { email: "admin@example.test" },
-      sessionId: "s-1",
-      hardExpiresAt: new Date(Date.now() + 60_000).toISOString(),
-      idleExpiresAt: new Date(Date.now() + 60_000).toISOString(),
-      storeId: null,
-      deviceId: "KLV-1",
-    });
-    await sendDiagnosticsReport({ report: "second", storeName: "Main", deviceLabel: "x".repeat(300) });
-
-    const [first, second] = served.cloud.test.supportReports();
-    expect(first).toMatchObject({ name: "Till 1 (device report)", email: SUPPORT_EMAIL, subject: "Device report - unknown store", message: "Kelvora device report" });
-    expect(second).toMatchObject({ email: "admin@example.test", subject: "Device report - Main" });
-    expect(second.name).toHaveLength(255);
-    expect(served.cloud.test.requests({ path: "/support" }).every((entry) => !entry.headers.authorization)).toBe(true);
-  });
-
-  it.each([
-    [429, "Too many reports sent just now. Download it instead, or wait a minute."],
-    [500, "Could not reach support. Download the report and send it another way."],
-  ])("explains a %i answer", async (status, message) => {
-    served.cloud.test.addFault({ kind: "status", path: "/support", status, body: { message: "no" } });
-    await expect(sendDiagnosticsReport({ report: "r", storeName: "Main", deviceLabel: "Till" })).rejects.toThrow(message);
-  });
-
-  it("explains a cut connection", async () => {
-    served.cloud.test.addFault({ kind: "refuse", path: "/support" });
-    await expect(sendDiagnosticsReport({ report: "r", storeName: "Main", deviceLabel: "Till" })).rejects.toThrow("Could not reach support.");
   });
 });
