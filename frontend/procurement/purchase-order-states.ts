@@ -5,10 +5,46 @@
 import { getActiveStoreId, query, type SqlParam } from "@/data/db";
 import { update } from "@/data/writes";
 
+export const PURCHASE_ORDER_STATUSES = ["pending", "sent", "partially_received", "received"] as const;
+
+export type PurchaseOrderStatus = (typeof PURCHASE_ORDER_STATUSES)[number];
+
 export const PURCHASE_ORDER_STATUS = {
   draft: "draft",
   pending: "pending",
+  sent: "sent",
+  partiallyReceived: "partially_received",
+  received: "received",
 } as const;
+
+/** The editor's choice for a purchase without a supplier on file; stored as a NULL supplier. */
+export const SELF_PURCHASE_VENDOR_ID = "__self__";
+export const SELF_PURCHASE_VENDOR_NAME = "Self / Walk-in Purchase";
+
+/** The supplier id as stored: NULL for the self-purchase choice and for none. */
+export function storedSupplierId(supplierId: string | null | undefined): string | null {
+  return !supplierId || supplierId === SELF_PURCHASE_VENDOR_ID ? null : supplierId;
+}
+
+/** Orders that can still take deliveries. */
+export function isReceivablePurchaseOrderStatus(status: string | null | undefined): boolean {
+  return status === "pending" || status === "sent" || status === "partially_received";
+}
+
+/** Orders that may still be edited: nothing has been received against them. */
+export function isEditablePurchaseOrderStatus(status: string | null | undefined): boolean {
+  return status === "pending" || status === "sent";
+}
+
+/**
+ * How an order is named on every screen and file: its own number when it has one, else "PO-" and
+ * the first group of its id in upper case.
+ */
+export function purchaseOrderNumber(order: { id: string; order_number?: string | null }): string {
+  const own = order.order_number?.trim();
+  if (own) return own;
+  return `PO-${(order.id.split("-")[0] ?? "").toUpperCase()}`;
+}
 
 /** Moves every live draft order of the active store to "pending"; a row that fails is logged and skipped. Never throws. */
 export async function promoteDraftPurchaseOrdersToPending(): Promise<number> {

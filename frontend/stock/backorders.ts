@@ -44,12 +44,17 @@ export interface OpenBackorder {
   estimatedUnitCost: number;
 }
 
+/** Sales that still owe units of the product, oldest first; a read error reaches the caller. */
+async function readOpenBackorders(productId: string, tx: Tx | undefined): Promise<OpenBackorder[]> {
+  return (await owedGroupsForProduct(productId, tx))
+    .map((group) => ({ saleId: group.saleId, units: openUnits(group), estimatedUnitCost: group.averageOwedCost }))
+    .filter((open) => open.units > 0);
+}
+
 /** Sales that still owe units of the product, oldest first (read in `tx` when given); empty on a read error. */
 export async function getOpenBackordersForProduct(productId: string, tx?: Tx): Promise<OpenBackorder[]> {
   try {
-    return (await owedGroupsForProduct(productId, tx))
-      .map((group) => ({ saleId: group.saleId, units: openUnits(group), estimatedUnitCost: group.averageOwedCost }))
-      .filter((open) => open.units > 0);
+    return await readOpenBackorders(productId, tx);
   } catch {
     return [];
   }
@@ -150,12 +155,13 @@ export interface BackorderReceipt {
  * Pays owed units of the product out of a delivery, oldest sale first, and answers how many units
  * went to those sales instead of the shelf. The movement ids follow from the receipt, so receiving
  * the same delivery again writes the same rows. Runs inside the receipt's transaction `tx` when
- * given, else in one of its own.
+ * given, else in one of its own. A failed read of what is owed fails it (and so the receipt),
+ * rather than shelving stock that sales already took.
  */
 export function settleBackordersOnReceipt(receipt: BackorderReceipt, tx?: Tx): Promise<number> {
   return withTransaction(tx, async (tx) => {
     let remaining = receipt.receivedUnits;
-    for (const open of await getOpenBackordersForProduct(receipt.productId, tx)) {
+    for (const open of await readOpenBackorders(receipt.productId, tx)) {
       if (!(remaining > 0)) break;
       const units = Math.min(open.units, remaining);
       remaining = roundUnits(remaining - units);
