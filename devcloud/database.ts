@@ -3,6 +3,7 @@
 import Database from "better-sqlite3";
 import { SYNC_PULL_SCHEMA } from "./routes/sync-pull";
 import { SYNC_PUSH_SCHEMA } from "./routes/sync-push";
+import { LINE_RECEIPTS_SCHEMA } from "./line-receipts";
 
 export type CloudDatabase = Database.Database;
 
@@ -167,5 +168,6 @@ export function openCloudDatabase(file: string): CloudDatabase {
   addMissingColumns(db);
   db.exec(SYNC_PUSH_SCHEMA);
   db.exec(SYNC_PULL_SCHEMA);
+  db.exec(LINE_RECEIPTS_SCHEMA);
   return db;
 }

@@ -7,6 +7,7 @@ import type { Clock } from "../clock";
 import type { CloudDatabase } from "../database";
 import { publicStore, type StoreRow } from "../accounts";
 import { refuse, type Route, type RouteContext, type UserRow } from "../routing";
+import { LINE_TABLE, noteSyncedQuantity } from "../line-receipts";
 import { writeSyncRecord, type Json } from "../sync-records";
 
 export const SYNC_PULL_SCHEMA = `
@@ -226,10 +227,14 @@ function pullHandler(ctx: RouteContext) {
     const tables = (
       ctx.db.prepare("SELECT DISTINCT table_name FROM sync_records WHERE account_id = ? AND store_id = ?").pluck().all(user.account_id, storeId) as string[]
     ).filter((table) => table !== "stores" && table !== "users" && !NEVER_PULLED.has(table));
+    const deviceId = headerText(ctx.headers["x-device-id"]);
     for (const table of orderTables(tables)) {
       const page = recordPage(ctx.db, user.account_id, storeId, table, windowOf(table), size);
       changes[table] = page.rows;
       hasMore[table] = page.more;
+      if (table === LINE_TABLE) {
+        for (const row of page.rows) noteSyncedQuantity(ctx.db, { accountId: user.account_id, storeId, recordId: String(row.id) }, deviceId, row.quantity_received);
+      }
     }
   }
   return { changes, has_more: hasMore, server_timestamp: serverTimestamp };

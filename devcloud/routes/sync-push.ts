@@ -6,6 +6,7 @@
 import { createHash } from "node:crypto";
 import type { CloudDatabase } from "../database";
 import { refuse, type Route, type RouteContext } from "../routing";
+import { isReceiptOnlyChange, LINE_TABLE, mergeReceivedQuantity, noteSyncedQuantity } from "../line-receipts";
 import { nameKey, writeSyncRecord, type Json } from "../sync-records";
 
 export const SYNC_PUSH_SCHEMA = `
@@ -203,6 +204,25 @@ class PushApplier {
       (this.answer.purged_ids[table] ??= []).push(recordId);
       return { mappedTo: null };
     }
+    if (table === LINE_TABLE && (operation === "INSERT" || operation === "UPDATE") && !current?.deleted) {
+      const key = { accountId: this.accountId, storeId: this.storeId, recordId };
+      const merged = mergeReceivedQuantity(this.ctx.db, key, this.deviceId, payload, current ? (JSON.parse(current.data) as Json) : null);
+      if ("reason" in merged) return merged;
+      const outcome = this.applyRecord(table, recordId, operation, merged.payload, current, isReceiptOnlyChange(payload));
+      if (!("reason" in outcome) && "quantity_received" in payload) noteSyncedQuantity(this.ctx.db, key, this.deviceId, payload.quantity_received);
+      return outcome;
+    }
+    return this.applyRecord(table, recordId, operation, payload, current, false);
+  }
+
+  private applyRecord(
+    table: string,
+    recordId: string,
+    operation: string,
+    payload: Json,
+    current: RecordRow | undefined,
+    mergedReceipt: boolean,
+  ): { reason: string } | { mappedTo: string | null } {
     if (operation === "INSERT") {
       if (current?.deleted) return { mappedTo: null };
       const mappedTo = current ? null : this.mergedByName(table, recordId, payload);
@@ -217,7 +237,8 @@ class PushApplier {
     if (record.deleted) return { mappedTo: null };
     // Every till of an account edits the one store record, each its own fields (settings, seeding
     // marks): its updates are merged field by field without a version check.
-    const unchecked = table === "stores" || (table === "stock_batches" && Object.keys(payload).every((key) => QUANTITY_ONLY_BATCH_KEYS.has(key)));
+    const unchecked =
+      mergedReceipt || table === "stores" || (table === "stock_batches" && Object.keys(payload).every((key) => QUANTITY_ONLY_BATCH_KEYS.has(key)));
     const sent = Number(payload._version);
     if (!unchecked && sent !== record.version) {
       const ownWrites = Number.isFinite(sent) && sent < record.version && this.behindOnlyByOwnWrites(table, recordId, sent, record.version);
