@@ -24,6 +24,7 @@ import { Badge, Card, CardContent, CardHeader, CardTitle, ResponsiveModal } from
 import { translate, storeTypeOf, useStore } from "@/identity";
 import { isUppercaseDisplay } from "@/identity/store/display-case";
 import { TransactionDetailsDialog, type DetailSale } from "@/pos/transaction-details-dialog";
+import { purchaseOrderNumber } from "@/procurement/purchase-order-number";
 import { getPurchaseOrderItemsForDetail } from "@/procurement/purchase-order-reads";
 import { getProductBasicInfo } from "@/catalog";
 import { getPrescriptionItems } from "@/customers";
@@ -199,7 +200,7 @@ function PurchaseOrderDetail({ row }: { row: ActivityRow }) {
   return (
     <div className="grid gap-4">
       <dl className="grid gap-3">
-        <Field label="Order">{text(row.order_number) || `PO-${row.id.slice(0, 8).toUpperCase()}`}</Field>
+        <Field label="Order">{purchaseOrderNumber({ id: row.id, order_number: text(row.order_number) })}</Field>
         <Field label="Date">{formatDateTime(text(row.order_date) || text(row.created_at))}</Field>
         <Field label="Status">
           <Status value={row.status} />

@@ -29,6 +29,7 @@ import {
 } from "@/foundation/ui";
 import { useMediaQuery } from "@/foundation/ui/use-media-query";
 import { normalizeRole, useAuth, useHasPermission, useStore } from "@/identity";
+import { purchaseOrderNumber } from "@/procurement/purchase-order-number";
 import type { SaleStockReconciliation } from "@/stock";
 import { LinePriceNote, PriceAdjustmentBadge } from "./price-adjustment";
 import { saleToReceiptTransaction } from "./receipt-transaction";
@@ -44,7 +45,6 @@ export const RECORD_PAYMENT_NOTE =
 
 const units = (count: number) => `${count} unit${count === 1 ? "" : "s"}`;
 const OWED_BADGES = { open: "Stock owed · Open", partial: "Stock owed · Partial", settled: "Stock owed · Settled", none: "" } as const;
-const purchaseOrderNumber = (id: string) => `PO-${(id.split("-")[0] ?? "").toUpperCase()}`;
 
 /** A sale as the dialog's openers hold it: a listed or looked-up sale. */
 export type DetailSale = SaleRecord & { total_refunded?: number | null; reseller_markup_amount?: number | null };
@@ -114,7 +114,7 @@ function StockReconciliationPanel({ reconciliation }: { reconciliation: SaleStoc
             {reconciliation.settlements.map((settlement, index) => (
               <li key={index}>
                 {`${settlement.productName || "Product"} · ${units(settlement.quantity)}`}
-                {settlement.purchaseOrderId ? ` via ${purchaseOrderNumber(settlement.purchaseOrderId)}` : ""}
+                {settlement.purchaseOrderId ? ` via ${purchaseOrderNumber({ id: settlement.purchaseOrderId })}` : ""}
                 {` ${formatDateSafe(settlement.movementDate, "dd/MM/yyyy HH:mm", "")}`}
               </li>
             ))}

@@ -22,7 +22,7 @@ import {
   type PurchaseOrderLine,
   type ReceiveLine,
 } from "./line-arithmetic";
-import { purchaseOrderNumber } from "./purchase-order-states";
+import { purchaseOrderNumber } from "./purchase-order-number";
 
 const line = (fields: Partial<PurchaseOrderLine>): PurchaseOrderLine => ({ product_id: "p", bulk_quantity: 1, units_per_bulk: 1, unit_cost: 0, ...fields });
 

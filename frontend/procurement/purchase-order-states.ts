@@ -36,16 +36,6 @@ export function isEditablePurchaseOrderStatus(status: string | null | undefined)
   return status === "pending" || status === "sent";
 }
 
-/**
- * How an order is named on every screen and file: its own number when it has one, else "PO-" and
- * the first group of its id in upper case.
- */
-export function purchaseOrderNumber(order: { id: string; order_number?: string | null }): string {
-  const own = order.order_number?.trim();
-  if (own) return own;
-  return `PO-${(order.id.split("-")[0] ?? "").toUpperCase()}`;
-}
-
 /** Moves every live draft order of the active store to "pending"; a row that fails is logged and skipped. Never throws. */
 export async function promoteDraftPurchaseOrdersToPending(): Promise<number> {
   let promoted = 0;
