@@ -63,7 +63,7 @@ export interface QuickEditProduct {
 }
 
 /** The id of the category the store sees under this name, made when there is none; null for empty text. */
-async function categoryIdForName(text: string, tx: Tx): Promise<string | null> {
+export async function categoryIdForName(text: string, tx: Tx): Promise<string | null> {
   const name = text.trim();
   if (name === "") return null;
   return (await getCategoryByName(name, tx)) ?? (await createCategory(name, tx));

@@ -92,14 +92,18 @@ function supplierValues(fields: Partial<SupplierFields>): Record<string, string 
   return { name, contact_person, phone, email, address, tax_id, payment_terms, rating, is_active };
 }
 
-/** Adds a supplier and answers its id. */
-export function createSupplier(fields: SupplierFields): Promise<string> {
+/** Adds a supplier and answers its id; in `tx` when given. */
+export function createSupplier(fields: SupplierFields, tx?: Tx): Promise<string> {
   const values = supplierValues(fields);
-  return insert("suppliers", {
-    ...values,
-    payment_terms: fields.payment_terms ?? 30,
-    is_active: fields.is_active ?? 1,
-  });
+  return insert(
+    "suppliers",
+    {
+      ...values,
+      payment_terms: fields.payment_terms ?? 30,
+      is_active: fields.is_active ?? 1,
+    },
+    { tx },
+  );
 }
 
 export async function updateSupplier(id: string, fields: Partial<SupplierFields>): Promise<void> {
