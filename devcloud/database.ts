@@ -1,6 +1,7 @@
 // The stand-in's storage: one SQLite database, in memory for tests or a file that survives a
 // restart for development.
 import Database from "better-sqlite3";
+import { AUDIT_SESSION_SCHEMA } from "./routes/audit-sessions";
 import { SYNC_PULL_SCHEMA } from "./routes/sync-pull";
 import { SYNC_PUSH_SCHEMA } from "./routes/sync-push";
 import { LINE_RECEIPTS_SCHEMA } from "./line-receipts";
@@ -169,5 +170,6 @@ export function openCloudDatabase(file: string): CloudDatabase {
   db.exec(SYNC_PUSH_SCHEMA);
   db.exec(SYNC_PULL_SCHEMA);
   db.exec(LINE_RECEIPTS_SCHEMA);
+  db.exec(AUDIT_SESSION_SCHEMA);
   return db;
 }

@@ -18,6 +18,7 @@ import type { Clock } from "./clock";
 import type { CloudDatabase } from "./database";
 import type { FaultSpec, FaultSwitches } from "./faults";
 import { mintTillCode, type AdminTillSessionRow, type TillCodeOptions } from "./routes/admin-till";
+import { auditSessionsOf } from "./routes/audit-sessions";
 import { mintHandoffCode } from "./routes/handoff";
 import { RELINK_CODE_LIFETIME_MS, newRelinkCode } from "./routes/sessions";
 import { syncPullTestApi } from "./routes/sync-pull";
@@ -260,6 +261,16 @@ export class TestApi {
     syncPullTestApi.clearPullSwitches(this.db);
   }
 
+  /** The device's last pull of the store was at `at` (ISO), under `label` when given. */
+  setDevicePull(storeId: string, deviceId: string, at: string, label: string | null = null): void {
+    syncPullTestApi.setDevicePull(this.db, storeId, deviceId, at, label);
+  }
+
+  /** The store's count sessions, newest first, each with its items and how it ended. */
+  auditSessions(storeId: string): Record<string, unknown>[] {
+    return auditSessionsOf(this.db, storeId);
+  }
+
   /** A fresh id, for tests that need one the stand-in will accept. */
   newId(): string {
     return randomUUID();
@@ -320,4 +331,6 @@ const CONTROL_NAMES = new Set([
   "allowStore",
   "setPullPageSize",
   "clearPullSwitches",
+  "setDevicePull",
+  "auditSessions",
 ]);

@@ -3,6 +3,7 @@ import type { Route } from "../routing";
 import { accountRoutes } from "./account";
 import { accountResetRoutes } from "./account-reset";
 import { adminTillRoutes } from "./admin-till";
+import { auditSessionRoutes } from "./audit-sessions";
 import { dashboardRoutes } from "./dashboard";
 import { handoffRoutes } from "./handoff";
 import { paymentAccountRoutes } from "./payment-accounts";
@@ -24,4 +25,5 @@ export const ROUTES: readonly Route[] = [
   ...adminTillRoutes,
   ...handoffRoutes,
   ...paymentAccountRoutes,
+  ...auditSessionRoutes,
 ];

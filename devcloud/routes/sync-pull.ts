@@ -18,6 +18,13 @@ CREATE TABLE IF NOT EXISTS sync_pull_settings (
   key TEXT PRIMARY KEY,
   value TEXT NOT NULL
 );
+CREATE TABLE IF NOT EXISTS device_pulls (
+  store_id TEXT NOT NULL,
+  device_id TEXT NOT NULL,
+  device_label TEXT,
+  last_pull_at TEXT NOT NULL,
+  PRIMARY KEY (store_id, device_id)
+);
 `;
 
 const DEFAULT_PAGE_SIZE = 500;
@@ -46,6 +53,8 @@ const TABLE_ORDER = [
   "customer_payments",
 ];
 const HEALTH_TABLES = ["products", "stock_batches", "sales", "customers", "categories"];
+/** A device whose last pull is at least this old is listed as behind by the peer freshness. */
+const PEER_STALE_MINUTES = 15;
 
 interface Cursor {
   updated_at: string;
@@ -224,6 +233,7 @@ function pullHandler(ctx: RouteContext) {
     return { changes, has_more: hasMore, server_timestamp: serverTimestamp, refused_store_id: storeId };
   }
   if (storeId !== null) {
+    recordDevicePull(ctx.db, storeId, headerText(ctx.headers["x-device-id"]), headerText(ctx.headers["x-device-label"]), serverTimestamp);
     const tables = (
       ctx.db.prepare("SELECT DISTINCT table_name FROM sync_records WHERE account_id = ? AND store_id = ?").pluck().all(user.account_id, storeId) as string[]
     ).filter((table) => table !== "stores" && table !== "users" && !NEVER_PULLED.has(table));
@@ -240,8 +250,16 @@ function pullHandler(ctx: RouteContext) {
   return { changes, has_more: hasMore, server_timestamp: serverTimestamp };
 }
 
+function recordDevicePull(db: CloudDatabase, storeId: string, deviceId: string | null, label: string | null, at: string): void {
+  if (deviceId === null) return;
+  db.prepare(
+    `INSERT INTO device_pulls (store_id, device_id, device_label, last_pull_at) VALUES (?, ?, ?, ?)
+     ON CONFLICT(store_id, device_id) DO UPDATE SET device_label = COALESCE(excluded.device_label, device_label), last_pull_at = excluded.last_pull_at`,
+  ).run(storeId, deviceId, label, at);
+}
+
 /** The store of the request: the caller's account's, else refused. */
-function requestStore(ctx: RouteContext): string {
+export function requestStore(ctx: RouteContext): string {
   const storeId = headerText(ctx.headers["x-store-id"]);
   if (storeId === null) throw refuse(422, "A store is required.");
   if (!ctx.db.prepare("SELECT 1 FROM stores WHERE id = ? AND account_id = ?").get(storeId, ctx.caller.user.account_id)) {
@@ -307,10 +325,28 @@ function reconcileHandler(ctx: RouteContext) {
   return { reconciled: movements.length, checked: batches.length, movements };
 }
 
+/** The store's other devices whose last pull is 15 minutes old or more, with how far behind they are. */
+function peerFreshnessHandler(ctx: RouteContext) {
+  const storeId = requestStore(ctx);
+  const deviceId = headerText(ctx.headers["x-device-id"]);
+  const now = ctx.clock.now();
+  const pulls = ctx.db.prepare("SELECT device_id, device_label, last_pull_at FROM device_pulls WHERE store_id = ? ORDER BY last_pull_at").all(storeId) as {
+    device_id: string;
+    device_label: string | null;
+    last_pull_at: string;
+  }[];
+  const staleDevices = pulls
+    .filter((pull) => pull.device_id !== deviceId)
+    .map((pull) => ({ device_id: pull.device_id, device_label: pull.device_label, last_pull_at: pull.last_pull_at, minutes_behind: Math.floor((now - Date.parse(pull.last_pull_at)) / 60_000) }))
+    .filter((pull) => pull.minutes_behind >= PEER_STALE_MINUTES);
+  return { stale_devices: staleDevices };
+}
+
 export const syncPullRoutes: Route[] = [
   { method: "POST", path: "/app/sync/pull", auth: true, handler: pullHandler },
   { method: "GET", path: "/app/sync/counts", auth: true, handler: countsHandler },
   { method: "POST", path: "/app/sync/reconcile-quantities", auth: true, handler: reconcileHandler },
+  { method: "GET", path: "/app/sync/peer-freshness", auth: true, handler: peerFreshnessHandler },
 ];
 
 /** The test switches and seeds of the pull, used by the test API. */
@@ -337,5 +373,9 @@ export const syncPullTestApi = {
   },
   clearPullSwitches(db: CloudDatabase): void {
     db.exec("DELETE FROM sync_refused_stores; DELETE FROM sync_pull_settings;");
+  },
+  /** Records the device's last pull of the store at `at` (an ISO instant), as its pull would. */
+  setDevicePull(db: CloudDatabase, storeId: string, deviceId: string, at: string, label: string | null = null): void {
+    recordDevicePull(db, storeId, deviceId, label, at);
   },
 };

@@ -52,7 +52,7 @@ function useExitActions() {
   const router = useRouter();
   const { logout } = useAuth();
   const { activeStoreId } = useStore();
-  const countInProgress = useUnfinishedStockCountOnDevice(activeStoreId);
+  const countInProgress = useUnfinishedStockCountOnDevice(activeStoreId !== null);
   const [pending, setPending] = useState<PendingExit | null>(null);
 
   const switchAccount = () => useAutoLockStore.getState().lockForSwitch();

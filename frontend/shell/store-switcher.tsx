@@ -26,7 +26,7 @@ async function refreshAfterCreate(): Promise<void> {
 export function StoreSwitcher() {
   const { isAdmin } = useAuth();
   const { storeProfile, availableStores, activeStoreId, switchStore } = useStore();
-  const auditOpen = useUnfinishedStockCountOnDevice(activeStoreId);
+  const auditOpen = useUnfinishedStockCountOnDevice(activeStoreId !== null);
   const [pending, setPending] = useState<string | null>(null);
   const [creating, setCreating] = useState(false);
   const name = storeProfile?.name || APP_NAME;

@@ -39,3 +39,9 @@ export function connectStockLedger(): void {
 export { applyStockDelta, type StockDelta } from "./stock-delta";
 export * from "./stock-audits";
 export * from "./batch-cost";
+export * from "./audit-rows";
+export * from "./audit-drafts";
+export * from "./audit-session-api";
+export * from "./audit-session-items";
+export * from "./audit-session-queue";
+export { AuditSessionController, type AuditSessionState } from "./audit-session";

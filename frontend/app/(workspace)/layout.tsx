@@ -1,9 +1,13 @@
 import type { ReactNode } from "react";
 import { DashboardLayout } from "@/shell/dashboard-layout";
+import { InventoryAuditProvider } from "@/stock/inventory-audit-context";
 
 // Every signed-in page shares this group layout: the count-session provider around the
-// signed-in layout (which holds the page) and the count overlay take their places here as
-// they are built.
+// signed-in layout (which holds the page); the count overlay takes its place beside it.
 export default function WorkspaceLayout({ children }: { children: ReactNode }) {
-  return <DashboardLayout>{children}</DashboardLayout>;
+  return (
+    <InventoryAuditProvider>
+      <DashboardLayout>{children}</DashboardLayout>
+    </InventoryAuditProvider>
+  );
 }

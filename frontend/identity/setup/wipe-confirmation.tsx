@@ -22,7 +22,7 @@ interface WipeConfirmationDialogProps {
 
 /** Asked before this device's data for one store is deleted to make room for another account or store. */
 export function WipeConfirmationDialog({ wipe, busy, onConfirm, onKeep }: WipeConfirmationDialogProps) {
-  const countOnDevice = useUnfinishedStockCountOnDevice(null);
+  const countOnDevice = useUnfinishedStockCountOnDevice(true);
   const newAccount = wipe?.newAccount ?? false;
   return (
     <AlertDialog open={wipe !== null}>
