@@ -9,6 +9,7 @@ import { query, type SqlParam } from "@/data/db";
 import { activeStoreFilter } from "@/data/services/scope";
 import { localDayBounds, parseLocalDateOnly } from "@/foundation/format/dates";
 import { roundMoney } from "@/foundation/money/money";
+import { ADJUSTMENT_REASON_NOTE_SEPARATOR, MOVEMENT_TYPES, STOCK_LOSS_REASON_LABELS } from "@/stock/constants";
 
 export const SPOT_SOURCING_EXPENSE_CATEGORY = "Stock Sourcing";
 
@@ -55,10 +56,22 @@ export interface SmoothedRange {
 
 type ExpenseRow = SpreadExpense & { category?: string | null };
 
-/** Plain expenses dated within the range's local days, and every spread expense of the store. */
-async function expensesTouching({ from, to, viewerId }: SmoothedRange): Promise<ExpenseRow[]> {
+/** The local calendar day of an instant, as expense dates are kept. */
+export const localDateOf = (instant: string) => format(new Date(instant), "yyyy-MM-dd");
+
+/** Plain expenses dated within the local days of the bounds (either optional), and every spread expense of the store. */
+async function expensesTouching({ from, to, viewerId }: { from?: string; to?: string; viewerId?: string | null }): Promise<ExpenseRow[]> {
   const store = activeStoreFilter("e");
-  const params: SqlParam[] = [SPOT_SOURCING_EXPENSE_CATEGORY, format(new Date(from), "yyyy-MM-dd"), format(new Date(to), "yyyy-MM-dd")];
+  const params: SqlParam[] = [SPOT_SOURCING_EXPENSE_CATEGORY];
+  let dated = "";
+  if (from) {
+    dated += " AND date(e.date) >= ?";
+    params.push(localDateOf(from));
+  }
+  if (to) {
+    dated += " AND date(e.date) <= ?";
+    params.push(localDateOf(to));
+  }
   let viewer = "";
   if (viewerId) {
     viewer = " AND e.user_id = ?";
@@ -67,9 +80,36 @@ async function expensesTouching({ from, to, viewerId }: SmoothedRange): Promise<
   return query<ExpenseRow>(
     `SELECT e.amount, e.date, e.covers_months, e.category FROM expenses e
       WHERE COALESCE(e._deleted, 0) = 0 AND COALESCE(e.category, '') <> ?
-        AND (COALESCE(e.covers_months, 0) >= 1 OR date(e.date) BETWEEN ? AND ?)${viewer}${store.sql}`,
+        AND (COALESCE(e.covers_months, 0) >= 1 OR (1 = 1${dated}))${viewer}${store.sql}`,
     [...params, ...store.params],
   );
+}
+
+/**
+ * The profit figures' expenses per local month "YYYY-MM" between two instants (either optional):
+ * plain expenses in the month of their date, each spread expense's share of every covered month
+ * that the range reaches, clipped to the range.
+ */
+export async function getSmoothedMonthlyExpenses(from?: string, to?: string): Promise<Map<string, number>> {
+  const totals = new Map<string, number>();
+  const add = (month: string, amount: number) => totals.set(month, (totals.get(month) ?? 0) + amount);
+  const rangeStart = from ? new Date(from).getTime() : -Infinity;
+  const rangeEnd = to ? new Date(to).getTime() + 1 : Infinity;
+  for (const expense of await expensesTouching({ from, to })) {
+    const months = monthsOf(expense);
+    if (months < 1) {
+      add(String(expense.date).slice(0, 7), Number(expense.amount) || 0);
+      continue;
+    }
+    const day = expenseDay(expense);
+    for (let k = 0; k < months; k += 1) {
+      const monthStart = new Date(day.getFullYear(), day.getMonth() + k, 1);
+      const start = Math.max(monthStart.getTime(), rangeStart);
+      const end = Math.min(new Date(day.getFullYear(), day.getMonth() + k + 1, 1).getTime(), rangeEnd);
+      if (end > start) add(format(monthStart, "yyyy-MM"), getSmoothedAmountInWindow(expense, new Date(start), new Date(end)));
+    }
+  }
+  return totals;
 }
 
 function countedInRange(expense: ExpenseRow, range: SmoothedRange): number {
@@ -127,6 +167,23 @@ export async function getCashExpensesForDate(day: string): Promise<number> {
       WHERE COALESCE(e._deleted, 0) = 0 AND substr(e.date, 1, 10) = ?
         AND (e.payment_method IS NULL OR e.payment_method = '' OR lower(e.payment_method) = 'cash')${store.sql}`,
     [day, ...store.params],
+  );
+  return Number(row?.total) || 0;
+}
+
+/**
+ * The value of stock written off between two instants: adjustments whose reason is a stock-loss
+ * label, alone or followed by a note, at their unit cost.
+ */
+export async function getStockLossTotal({ from, to }: { from: string; to: string }): Promise<number> {
+  const store = activeStoreFilter("m");
+  const labels = STOCK_LOSS_REASON_LABELS.map(() => "m.reason = ? OR substr(m.reason, 1, length(?)) = ?").join(" OR ");
+  const labelParams = STOCK_LOSS_REASON_LABELS.flatMap((label) => [label, label + ADJUSTMENT_REASON_NOTE_SEPARATOR, label + ADJUSTMENT_REASON_NOTE_SEPARATOR]);
+  const [row] = await query<{ total: number | null }>(
+    `SELECT COALESCE(SUM(abs(m.quantity) * COALESCE(m.unit_cost, 0)), 0) AS total FROM stock_movements m
+      WHERE COALESCE(m._deleted, 0) = 0 AND m.movement_type = ? AND (${labels})
+        AND COALESCE(m.movement_date, m.created_at) >= ? AND COALESCE(m.movement_date, m.created_at) <= ?${store.sql}`,
+    [MOVEMENT_TYPES.adjustment, ...labelParams, from, to, ...store.params],
   );
   return Number(row?.total) || 0;
 }

@@ -193,6 +193,23 @@ export const queryKeys = {
     monthlySales: (start: unknown, staffId: unknown, paymentMethod: unknown) =>
       key(["advancedMonthlySalesData", start, staffId, paymentMethod], ["sales", "returns", "expenses"]),
   },
+  reports: {
+    rows: (reportId: string, from: unknown, to: unknown, staffId: unknown, paymentMethod: unknown, uppercase: boolean) =>
+      key(["reportRows", reportId, from, to, staffId, paymentMethod, uppercase], [
+        "sales",
+        "sale_items",
+        "returns",
+        "return_items",
+        "stock_movements",
+        "stock_batches",
+        "products",
+        "categories",
+        "customers",
+        "users",
+        "expenses",
+        "stores",
+      ]),
+  },
   dailyClose: {
     data: (date: string) => key(["dailyCloseData", date], ["sales", "sale_items", "returns", "return_items"]),
     cashExpenses: (date: string) => key(["dailyCloseCashExpenses", date], ["expenses"]),
