@@ -12,13 +12,12 @@ import { queryKeys } from "@/foundation/query/query-keys";
 import { genericFuzzySearch } from "@/foundation/search";
 import { EmptyState, ResponsiveModal, SearchInput, SortableHeaderCell, TableCell, TableRow, VirtualTable, type SortDirection } from "@/foundation/ui";
 import { useUppercaseDisplay } from "@/identity";
-import { getSaleByTransactionNumber } from "@/pos/sale-reads";
 import { TransactionDetailsDialog, type DetailSale } from "@/pos/transaction-details-dialog";
 import { ReportActions, type ReportAction } from "./report-actions";
 import { ReportFiltersBar, type ReportFilters } from "./report-filters-bar";
 import type { ReportRow } from "./report-queries";
 import { getReportDrilldownColumn, getReportHeaders, reportSupportsDateRange, reportSupportsSalesFilters, type ReportId } from "./report-registry";
-import { cellText, compareReportCells, countText, hintText, queryArgs } from "./report-view-rules";
+import { cellText, compareReportCells, countText, findReportSale, hintText, queryArgs } from "./report-view-rules";
 import { useReportExport } from "./use-report-export";
 
 export interface ReportViewDialogProps {
@@ -67,14 +66,9 @@ function OpenReportView({ reportId, title, filters: startFilters, canExport, bus
 
   const openSale = async (row: ReportRow) => {
     if (!drilldown) return;
-    const number = cellText(row[drilldown]);
-    try {
-      const found = await getSaleByTransactionNumber(number);
-      if (!found) toast.error("Sale not found", { description: `No sale matches ${number} on this device.` });
-      else setSale(found as unknown as DetailSale);
-    } catch {
-      toast.error("Couldn't open this sale", { description: "Something went wrong reading its items." });
-    }
+    const found = await findReportSale(cellText(row[drilldown]));
+    if ("sale" in found) setSale(found.sale as unknown as DetailSale);
+    else toast.error(found.title, { description: found.description });
   };
 
   const showsFilters = reportSupportsDateRange(reportId) || reportSupportsSalesFilters(reportId);

@@ -4,6 +4,7 @@
  * signs, grouping and the like) as that number, anything else as lower-case text; numbers come
  * before texts.
  */
+import { getSaleByTransactionNumber, type SaleRecord } from "@/pos/sale-reads";
 import { toQueryRange } from "./expense-spread";
 import type { ReportFilters } from "./report-filters-bar";
 import { getReportDrilldownColumn, reportSupportsSalesFilters, type ReportId } from "./report-registry";
@@ -24,6 +25,17 @@ export function hintText(reportId: ReportId): string {
 export function countText(reportId: ReportId, count: number): string {
   const rows = `${count} ${count === 1 ? "row" : "rows"} for the selected filters. Click a column header to sort.`;
   return getReportDrilldownColumn(reportId) ? `${rows} Click a row to see its items.` : rows;
+}
+
+/** The sale behind a sales-report row, or the toast that says why it cannot be opened. */
+export async function findReportSale(transactionNumber: string): Promise<{ sale: SaleRecord } | { title: string; description: string }> {
+  try {
+    const sale = await getSaleByTransactionNumber(transactionNumber);
+    return sale ? { sale } : { title: "Sale not found", description: `No sale matches ${transactionNumber} on this device.` };
+  } catch (error) {
+    console.error("Report drill-down failed", error);
+    return { title: "Couldn't open this sale", description: "Something went wrong reading its items." };
+  }
 }
 
 const DAY_MONTH_YEAR = /^(\d{2})\/(\d{2})\/(\d{4})$/;

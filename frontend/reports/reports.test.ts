@@ -1,4 +1,4 @@
-import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { execute } from "@/data/db";
 import type { TestDatabase } from "@/data/testing/test-database";
 import { ENGINES } from "@/data/testing/test-database";
@@ -7,7 +7,7 @@ import { addProduct, closeShop, openShop, receiveBatch, STORE_ID } from "@/stock
 import { getSmoothedMonthlyExpenses, getStockLossTotal, SPOT_SOURCING_EXPENSE_CATEGORY, toQueryRange } from "./expense-spread";
 import { buildReportCsv, buildReportPdfInput, getReportRows, reportFileName } from "./report-export";
 import { getReportNote, PROFIT_LOSS_FILTERED_NOTE, reportList, type ReportId } from "./report-registry";
-import { compareReportCells, countText, hintText } from "./report-view-rules";
+import { compareReportCells, countText, findReportSale, hintText } from "./report-view-rules";
 import { resolveReportsTab } from "./reports-tab";
 import { formatDownloadSize, getRecentDownloads, recordRecentDownload } from "./recent-downloads";
 
@@ -150,6 +150,18 @@ describe.each(ENGINES)("the reports on the %s engine", (engine) => {
     expect(months.get("2024-02")).toBeCloseTo((10000 * 15) / 29, 6);
     expect(months.get("2024-03")).toBeCloseTo(13000, 6);
     expect(months.get("2024-04")).toBeCloseTo((10000 * 14) / 30, 6);
+  });
+
+  it("finds the sale behind a sales row by its number in the active store, and says when none or the read fails", async () => {
+    expect(await findReportSale("TXN-S1")).toMatchObject({ sale: { transaction_number: "TXN-S1", total_amount: 1075 } });
+    expect(await findReportSale("TXN-NONE")).toEqual({ title: "Sale not found", description: "No sale matches TXN-NONE on this device." });
+    await execute("UPDATE sales SET store_id = 'store-2' WHERE transaction_number = 'TXN-S1'");
+    expect(await findReportSale("TXN-S1")).toMatchObject({ title: "Sale not found" });
+    await execute("ALTER TABLE sales RENAME TO sales_gone");
+    const errors = vi.spyOn(console, "error").mockImplementation(() => undefined);
+    expect(await findReportSale("TXN-S1")).toEqual({ title: "Couldn't open this sale", description: "Something went wrong reading its items." });
+    expect(errors).toHaveBeenCalled();
+    errors.mockRestore();
   });
 
   it("writes the CSV: the filtered P&L's note line first, LF line ends, quoting and the formula guard", async () => {
