@@ -35,6 +35,7 @@ std::string bridge_script(const std::string& token) {
          std::string(kMessageHandler) + R"JS("];
   if (!handler) return;
   var post = handler.postMessage.bind(handler);
+  var stringify = JSON.stringify, parse = JSON.parse;
   var token = ")JS" + token + R"JS(";
   function text(error) {
     if (typeof error === "string") return error;
@@ -43,9 +44,19 @@ std::string bridge_script(const std::string& token) {
   }
   function invoke(command, args) {
     if (typeof command !== "string") return Promise.reject("command must be a string");
-    return post({ cmd: command, args: args === undefined ? {} : args, token: token }).then(
+    // The message crosses as JSON text, which the web view copies far more cheaply than an object.
+    // Only the caller's own values go through stringify, never an object holding the token, so a
+    // page's toJSON cannot read it.
+    var body;
+    try {
+      body = stringify(args === undefined ? {} : args);
+    } catch (error) {
+      return Promise.reject(text(error));
+    }
+    if (typeof body !== "string") return Promise.reject("arguments must be JSON values");
+    return post('{"cmd":' + stringify(command) + ',"token":"' + token + '","args":' + body + "}").then(
       function (text) {
-        var reply = typeof text === "string" ? JSON.parse(text) : null;
+        var reply = typeof text === "string" ? parse(text) : null;
         if (reply && reply.ok === true) return reply.value === undefined ? null : reply.value;
         throw reply && typeof reply.error === "string" ? reply.error : "invalid reply from the host";
       },
@@ -156,6 +167,12 @@ Bridge::Bridge(App& app, const Dispatcher& dispatcher, MainThreadQueue main_queu
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
   webkit_user_content_manager_add_script(manager_.get(), script);
   webkit_user_script_unref(script);
+
+  if (app.development()) {
+    const std::string echo(kEchoHandler);
+    webkit_user_content_manager_register_script_message_handler_with_reply(manager_.get(), echo.c_str(), nullptr);
+    g_signal_connect(manager_.get(), ("script-message-with-reply-received::" + echo).c_str(), G_CALLBACK(on_echo), this);
+  }
 }
 
 Bridge::~Bridge() { g_signal_handlers_disconnect_by_data(manager_.get(), this); }
@@ -166,9 +183,15 @@ gboolean Bridge::on_message(WebKitUserContentManager*, JSCValue* value, WebKitSc
   return TRUE;
 }
 
+gboolean Bridge::on_echo(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer) {
+  webkit_script_message_reply_return_value(reply, value);
+  return TRUE;
+}
+
 void Bridge::handle(JSCValue* value, WebKitScriptMessageReply* reply) {
   JSCContext* js = jsc_value_get_context(value);
-  g::String text(jsc_value_to_json(value, 0));
+  // The injected script posts JSON text; anything else did not come through it.
+  g::String text(jsc_value_is_string(value) ? jsc_value_to_string(value) : nullptr);
   Json message = text ? parse_bridge_message(text.get()) : Json();
   const bool well_formed = message.is_object() && message.contains("cmd") && message["cmd"].is_string();
 

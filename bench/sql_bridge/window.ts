@@ -1,20 +1,25 @@
 /**
  * The SQL service measured from a page in the desktop window, through the command bridge, beside
  * the same work in-process on the service and directly on the SQLite C API (sql_bridge_bench).
- * (a) `SELECT ?` round trips, beside an app command that the bridge answers at once on the main
- * thread (the bridge's floor: the web view's script message with reply plus the bridge's own
- * checks), (b) 10,000 INSERTs inside BEGIN/COMMIT sent one by one, each waited
- * for, and the same 10,000 in one transaction of the data layer, pipelined, (c) one select of
- * 10,000 rows. Aims: (a) under 0.2 ms, (b) pipelined under 2 s, (c) under 100 ms.
+ * (a) `SELECT ?` round trips, beside the web view's own floor in the same window: the same
+ * message text posted to the development build's echo handler, which answers at once, with no
+ * bridge behind it; and beside an app command, which the bridge answers at once on the main thread
+ * (the bridge's checks and routing without the SQL service's threads). The three are timed in
+ * alternating batches, so a change in the machine's load falls on all of them alike. (b) 10,000
+ * INSERTs inside BEGIN/COMMIT sent one by one, each waited for, and the same 10,000 in one
+ * transaction of the data layer, pipelined, (c) one select of 10,000 rows.
+ * Aims: (a) SELECT ? at most 1.25x the floor, (b) pipelined under 2 s, (c) under 100 ms.
  * Run through bench/sql_bridge/run, which builds the programs and provides a display.
  */
 import { execFileSync } from "node:child_process";
+import { loadavg } from "node:os";
 import path from "node:path";
 import { BUILD_DIR, DesktopSession } from "../../e2e/lib/webdriver";
 import { withDesktopPage } from "../lib/desktop-page";
 
-const ROUND_TRIP_BATCHES = 20;
-const ROUND_TRIPS_PER_BATCH = 250;
+const ROUND_TRIP_BATCHES = 40;
+const ROUND_TRIPS_PER_BATCH = 100;
+const GOAL_RATIO = 1.25;
 const ROWS = 10_000;
 const SELECT_REPEATS = 7;
 
@@ -34,18 +39,26 @@ const run = async () => {
       query: "CREATE TABLE IF NOT EXISTS items (id INTEGER PRIMARY KEY, name TEXT, price REAL, qty INTEGER, note TEXT)" });
     return 0;
   }
-  if (phase === "round_trip" || phase === "app_round_trip") {
-    // An app command is answered at once on the main thread: the bridge's own floor.
-    const call = phase === "round_trip"
-      ? (i) => ipc.invoke("plugin:sql|select", { db, query: "SELECT ?", values: [i] })
-      : (i) => ipc.invoke("set_nav_bar_light", { isLight: i % 2 === 0 });
-    const means = [];
+  if (phase === "round_trips") {
+    // The floor posts what invoke would post for the SELECT ? (its token is as long as the
+    // bridge's), to the handler that answers at once.
+    const echo = window.webkit.messageHandlers.kelvoraEcho;
+    const token = "0".repeat(32);
+    const calls = {
+      floor: (i) => echo.postMessage('{"cmd":"plugin:sql|select","token":"' + token + '","args":' +
+        JSON.stringify({ db, query: "SELECT ?", values: [i] }) + "}"),
+      app: (i) => ipc.invoke("set_nav_bar_light", { isLight: i % 2 === 0 }),
+      select: (i) => ipc.invoke("plugin:sql|select", { db, query: "SELECT ?", values: [i] }),
+    };
+    const means = { floor: [], app: [], select: [] };
     for (let b = 0; b < batches; b++) {
-      const start = performance.now();
-      for (let i = 0; i < perBatch; i++) await call(i);
-      means.push((performance.now() - start) / perBatch);
+      for (const [name, call] of Object.entries(calls)) {
+        const start = performance.now();
+        for (let i = 0; i < perBatch; i++) await call(i);
+        means[name].push((performance.now() - start) / perBatch);
+      }
     }
-    return median(means);
+    return { floor: median(means.floor), app: median(means.app), select: median(means.select) };
   }
   if (phase === "insert") {
     const query = "INSERT INTO items (name, price, qty, note) VALUES (?, ?, ?, ?)";
@@ -69,8 +82,8 @@ const run = async () => {
 run().then(done, (error) => done("failed: " + String(error)));
 `;
 
-async function inWindow(session: DesktopSession, phase: string): Promise<number> {
-  const value = await session.executeAsync<number | string>(
+async function inWindow<T = number>(session: DesktopSession, phase: string): Promise<T> {
+  const value = await session.executeAsync<T | string>(
     PAGE_SCRIPT,
     phase,
     ROUND_TRIP_BATCHES,
@@ -78,7 +91,7 @@ async function inWindow(session: DesktopSession, phase: string): Promise<number>
     ROWS,
     SELECT_REPEATS,
   );
-  if (typeof value !== "number") throw new Error(`${phase}: ${value}`);
+  if (typeof value === "string") throw new Error(`${phase}: ${value}`);
   return value;
 }
 
@@ -93,12 +106,11 @@ async function main(): Promise<void> {
   ) as Figures;
 
   const session = await DesktopSession.start();
-  let roundTrip: number, appRoundTrip: number, insert: number, select: number, pipelined: number;
+  let trips: { floor: number; app: number; select: number }, insert: number, select: number, pipelined: number;
   try {
     await session.waitFor("return document.readyState === 'complete'");
     await inWindow(session, "setup");
-    appRoundTrip = await inWindow(session, "app_round_trip");
-    roundTrip = await inWindow(session, "round_trip");
+    trips = await inWindow(session, "round_trips");
     insert = await inWindow(session, "insert");
     select = await inWindow(session, "select");
     pipelined = await withDesktopPage((page) => page.time("pipelinedInserts", ROWS), session);
@@ -106,15 +118,17 @@ async function main(): Promise<void> {
     await session.close();
   }
 
+  const ratio = trips.select / trips.floor;
   console.log(`${"".padEnd(40)} ${"page bridge".padStart(12)} ${"service".padStart(12)} ${"direct C API".padStart(12)} ${"bridge/direct".padStart(10)}`);
-  console.log(row("(a) SELECT ? round trip, median", roundTrip, inProcess.round_trip_ms));
-  console.log(
-    `${"(a) app command answered at once, median".padEnd(40)} ${appRoundTrip.toFixed(4).padStart(12)}   SELECT ? is ${(roundTrip / appRoundTrip).toFixed(2)}x of it (goal <= 1.25x) ${roundTrip / appRoundTrip <= 1.25 ? "ok" : "OVER"}`,
-  );
+  console.log(row("(a) SELECT ? round trip, median", trips.select, inProcess.round_trip_ms));
+  console.log(`${"(a) web view floor (echo), median".padEnd(40)} ${trips.floor.toFixed(4).padStart(12)}`);
+  console.log(`${"(a) app command answered at once, median".padEnd(40)} ${trips.app.toFixed(4).padStart(12)}   ${(trips.app / trips.floor).toFixed(2)}x the floor`);
+  console.log(`${"(a) SELECT ? against the floor".padEnd(40)} ${ratio.toFixed(2).padStart(11)}x   (goal <= ${GOAL_RATIO}x) ${ratio <= GOAL_RATIO ? "ok" : "OVER"}`);
   console.log(row("(b) 10,000 INSERTs in BEGIN/COMMIT", insert, inProcess.insert_ms));
   console.log(row("(b) the same, pipelined by the data layer", pipelined, inProcess.insert_ms) + `   (goal < 2000 ms) ${pipelined < 2000 ? "ok" : "OVER"}`);
   console.log(row("(c) select of 10,000 rows, median", select, inProcess.select_ms));
-  console.log(`sql_bridge: ${roundTrip.toFixed(4)} ms`);
+  console.log(`load average ${loadavg().map((load) => load.toFixed(1)).join(" ")}`);
+  console.log(`sql_bridge: ${ratio.toFixed(2)} x the web view's script-message round trip (SELECT ? ${trips.select.toFixed(4)} ms)`);
 }
 
 main().catch((error) => {

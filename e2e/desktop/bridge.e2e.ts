@@ -62,6 +62,22 @@ describe("command bridge of the desktop window", () => {
     );
     expect(forged).toEqual(Array(3).fill("the caller is not allowed to use the command bridge"));
     expect(await session.invoke("plugin:app|name")).toEqual({ ok: true, value: "Kelvora" });
+
+    // Page code that hooks JSON encoding sees the caller's arguments, never the bridge's token.
+    const hooked = await session.executeAsync<{ seen: string[][]; reply: unknown; refusal: unknown }>(
+      `const done = arguments[arguments.length - 1];
+       const seen = [];
+       Object.defineProperty(Object.prototype, "toJSON", { configurable: true, value() { seen.push(Object.keys(this)); return this; } });
+       const ipc = window.__KELVORA_IPC__;
+       const settle = (call) => call.then((value) => ({ value }), (error) => ({ error }));
+       Promise.all([settle(ipc.invoke("set_nav_bar_light", { isLight: true })), settle(ipc.invoke("plugin:app|name", { big: 1n }))])
+         .then(([reply, refusal]) => { delete Object.prototype.toJSON; done({ seen, reply, refusal }); });`,
+    );
+    // The app's own calls may be encoded meanwhile; none of them exposes the message either.
+    expect(hooked.seen).toEqual(expect.arrayContaining([["isLight"], ["big"]]));
+    expect(hooked.seen.flat()).not.toContain("token");
+    expect(hooked.reply).toEqual({ value: null });
+    expect(hooked.refusal).toEqual({ error: expect.stringContaining("BigInt") });
   });
 
   it("reports the window's resize to the page", async () => {

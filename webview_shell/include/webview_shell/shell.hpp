@@ -29,6 +29,9 @@ namespace webview_shell {
 inline constexpr std::string_view kAppScheme = "kelvora";
 inline constexpr std::string_view kAppOrigin = "kelvora://localhost";
 inline constexpr std::string_view kMessageHandler = "kelvora";       // window.webkit.messageHandlers.kelvora
+// Development builds only: answers every message at once with the message itself, so a benchmark
+// can time the web view's own script-message round trip beside the bridge's.
+inline constexpr std::string_view kEchoHandler = "kelvoraEcho";
 inline constexpr std::string_view kIpcObject = "__KELVORA_IPC__";     // { invoke(command, args) }
 inline constexpr std::string_view kHostObject = "__KELVORA_HOST__";   // frozen { os, windowLabel }
 inline constexpr std::string_view kHostEvent = "kelvora:host-event";  // CustomEvent, detail { event, payload }
