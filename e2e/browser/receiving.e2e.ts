@@ -98,7 +98,7 @@ describe("the receive panel in the browser", () => {
     ]);
   });
 
-  it("lays each line out as a card on a phone and asks before receiving stock at no cost and for free", async () => {
+  it("lays each line out as a card on a phone, asks before receiving stock at no cost and for free, and stays open when the receipt fails", async () => {
     const page = await openPanel(390);
     const card = page.getByRole("region", { name: "syringes" });
     await card.getByLabel("Qty Received (in Packs)").waitFor();
@@ -115,6 +115,16 @@ describe("the receive panel in the browser", () => {
     expect(await review.innerText()).toContain("Zero Selling Price (₦0): SYRINGES. Products will be sold for free (₦0).");
     await review.getByRole("button", { name: "Go Back" }).click();
     await review.waitFor({ state: "detached" });
+    expect(await page.getByRole("heading", { name: "Receive Goods" }).count()).toBe(1);
+
+    // A receipt that fails leaves nothing behind and keeps the panel open with what was entered.
+    await page.evaluate(() =>
+      window.receivePage.execute("CREATE TRIGGER refuse_lines BEFORE UPDATE OF quantity_received ON purchase_order_items BEGIN SELECT RAISE(ABORT, 'disk is full'); END"),
+    );
+    await page.getByRole("button", { name: "Confirm & Receive" }).click();
+    await review.getByRole("button", { name: "Proceed Anyway" }).click();
+    await page.getByText("Couldn't receive this order").waitFor();
+    await page.getByText("disk is full").waitFor();
     expect(await page.getByRole("heading", { name: "Receive Goods" }).count()).toBe(1);
     expect(await stored(page, "SELECT COUNT(*) AS n FROM stock_batches")).toEqual([{ n: 0 }]);
   });
