@@ -40,6 +40,7 @@ import { CustomerPicker, type PosCustomer } from "./customer-picker";
 import { getHeldTransactionCount } from "./held-sales";
 import { HeldTransactionsDialog } from "./held-transactions-dialog";
 import { PaymentDialog } from "./payment-dialog";
+import { RequestTransferButton } from "@/stock/transfer/request-transfer-button";
 import { PosHeader, PosSearchField, useSearchPulse } from "./pos-header";
 import { resolvePosTab } from "./pos-tabs";
 import { removeSearchParams, searchWith, useOnceEachValue } from "./pos-url";
@@ -357,6 +358,7 @@ export function POSSystem() {
         onScan={() => setScannerOpen(true)}
         heldCount={heldCount}
         onOpenHeld={openHeld}
+        extraActions={<RequestTransferButton />}
       />
       <div className="flex min-h-0 flex-1">
         <Tabs value={tab} onValueChange={changeTab} className="flex min-h-0 min-w-0 flex-1 flex-col gap-0">

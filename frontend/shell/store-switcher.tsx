@@ -9,7 +9,7 @@ import { DropdownMenu, DropdownMenuContent, DropdownMenuItem, DropdownMenuSepara
 import { invalidateTables } from "@/foundation/query/query-client";
 import { useAuth, useStore } from "@/identity";
 import { sync } from "@/sync/sync-run";
-import { hasActiveStockAdjustmentDraft, useUnfinishedStockCountOnDevice } from "@/stock/local-drafts";
+import { useHasActiveStockAdjustmentDraft, useUnfinishedStockCountOnDevice } from "@/stock/local-drafts";
 import { FleetFormDialog } from "./fleet-form-dialog";
 import { workInProgressPrompt } from "./store-switch-prompt";
 
@@ -27,6 +27,7 @@ export function StoreSwitcher() {
   const { isAdmin } = useAuth();
   const { storeProfile, availableStores, activeStoreId, switchStore } = useStore();
   const auditOpen = useUnfinishedStockCountOnDevice(activeStoreId !== null);
+  const adjustmentOpen = useHasActiveStockAdjustmentDraft(activeStoreId);
   const [pending, setPending] = useState<string | null>(null);
   const [creating, setCreating] = useState(false);
   const name = storeProfile?.name || APP_NAME;
@@ -34,7 +35,7 @@ export function StoreSwitcher() {
   if (!isAdmin) return <span className="truncate text-sm font-semibold">{name}</span>;
 
   const stores = availableStores.length > 0 ? availableStores : storeProfile ? [storeProfile] : [];
-  const prompt = workInProgressPrompt(storeProfile?.name, { audit: auditOpen, adjustment: hasActiveStockAdjustmentDraft(activeStoreId) });
+  const prompt = workInProgressPrompt(storeProfile?.name, { audit: auditOpen, adjustment: adjustmentOpen });
   const choose = (storeId: string) => {
     if (storeId === activeStoreId) return;
     if (prompt) setPending(storeId);

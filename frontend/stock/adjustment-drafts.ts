@@ -288,11 +288,19 @@ export const useStockAdjustmentDraftStore = create<StockAdjustmentDraftStore>()(
 
 /** Whether this device holds an unfinished adjustment for the store. */
 export function hasActiveStockAdjustmentDraft(storeId: string | null): boolean {
-  const { activeStoreId, draft, drafts } = useStockAdjustmentDraftStore.getState();
-  if (storeId !== null && storeId === activeStoreId) return isActiveAdjustmentDraft(draft);
-  return isActiveAdjustmentDraft(drafts[storeId ?? "default"]);
+  return storeHasActiveDraft(useStockAdjustmentDraftStore.getState(), storeId);
+}
+
+function storeHasActiveDraft(state: DraftState, storeId: string | null): boolean {
+  if (storeId !== null && storeId === state.activeStoreId) return isActiveAdjustmentDraft(state.draft);
+  return isActiveAdjustmentDraft(state.drafts[storeId ?? "default"]);
 }
 
 export function clearAllStockAdjustmentDrafts(): void {
   useStockAdjustmentDraftStore.getState().clearAllDrafts();
+}
+
+/** The same, following the drafts as they change. */
+export function useHasActiveStockAdjustmentDraft(storeId: string | null): boolean {
+  return useStockAdjustmentDraftStore((state) => storeHasActiveDraft(state, storeId));
 }

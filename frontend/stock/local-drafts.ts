@@ -8,7 +8,7 @@ import { clearAllStockAdjustmentDrafts, useStockAdjustmentDraftStore } from "./a
 import { clearAllStockAuditDrafts, flushStockAuditDraftSaves, useStockAuditDraftStore } from "./audit-drafts";
 import { clearAuditSessionOps } from "./audit-session-queue";
 
-export { hasActiveStockAdjustmentDraft } from "./adjustment-drafts";
+export { hasActiveStockAdjustmentDraft, useHasActiveStockAdjustmentDraft } from "./adjustment-drafts";
 
 export interface ClearLocalDraftsOptions {
   /** Keep the count drafts (they are written out at once instead). */

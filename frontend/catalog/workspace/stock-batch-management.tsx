@@ -6,6 +6,8 @@ import { Suspense, useEffect, type ReactNode } from "react";
 import { useGuardSession } from "@/foundation/frame/guard-session";
 import { PageSkeleton } from "@/foundation/frame/page-skeleton";
 import { useHasPermission } from "@/identity";
+import { AdjustmentHistory } from "@/stock/history/adjustment-history";
+import { MovementLedger } from "@/stock/history/movement-ledger";
 import { ServicesTab } from "../services-tab";
 import { CatalogTab } from "./catalog-tab";
 import { OverviewTab } from "./overview-tab";
@@ -48,6 +50,18 @@ function TabBody({ tab }: { tab: InventoryTab }): ReactNode {
       return <ServicesTab />;
     case "overview":
       return <OverviewTab />;
+    case "ledger":
+      return (
+        <Suspense fallback={<PageSkeleton layout="tabbed-table" />}>
+          <MovementLedger />
+        </Suspense>
+      );
+    case "adjustments":
+      return (
+        <Suspense fallback={<PageSkeleton layout="tabbed-table" />}>
+          <AdjustmentHistory />
+        </Suspense>
+      );
     default:
       return <PageSkeleton layout="tabbed-table" />;
   }

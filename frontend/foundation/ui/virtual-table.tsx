@@ -19,9 +19,11 @@ export interface VirtualTableProps<T> {
   renderRow: (row: T, index: number) => ReactNode;
   className?: string;
   "aria-label"?: string;
+  /** Receives the scroll area, for callers that scroll it themselves. */
+  scrollAreaRef?: (element: HTMLDivElement | null) => void;
 }
 
-export function VirtualTable<T>({ rows, rowHeight, overscan, header, columnCount, renderRow, className, ...rest }: VirtualTableProps<T>) {
+export function VirtualTable<T>({ rows, rowHeight, overscan, header, columnCount, renderRow, className, scrollAreaRef, ...rest }: VirtualTableProps<T>) {
   const scrollRef = useRef<HTMLDivElement>(null);
   const virtualizer = useVirtualizer({
     count: rows.length,
@@ -36,7 +38,12 @@ export function VirtualTable<T>({ rows, rowHeight, overscan, header, columnCount
   const after = items.length > 0 ? virtualizer.getTotalSize() - items[items.length - 1].end : 0;
 
   return (
-    <div ref={scrollRef} className={cn("relative max-h-[65vh] overflow-auto rounded-md border", className)} data-slot="virtual-table" tabIndex={0} aria-label={rest["aria-label"]} role="region">
+    <div
+      ref={(element) => {
+        scrollRef.current = element;
+        scrollAreaRef?.(element);
+      }}
+      className={cn("relative max-h-[65vh] overflow-auto rounded-md border", className)} data-slot="virtual-table" tabIndex={0} aria-label={rest["aria-label"]} role="region">
       <table className="w-full caption-bottom text-sm">
         <thead className="sticky top-0 z-10 bg-background [&_tr]:border-b">{header}</thead>
         <tbody>
