@@ -43,4 +43,6 @@ export const TAB_CONTENTS: Partial<Record<SettingsTabKey, SettingsTabContent>> =
   "receipt-settings": ReceiptSettingsTab,
   notifications: AlertsTab,
   system: SystemTab,
+  // Never pre-rendered: it reads the device's own database and storage.
+  diagnostics: dynamic(() => import("./diagnostics/device-diagnostics-panel").then((module) => module.DeviceDiagnosticsPanel), { ssr: false, loading: Loading }),
 };

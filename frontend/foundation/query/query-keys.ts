@@ -143,6 +143,8 @@ export const queryKeys = {
     queueCount: () => key(["syncQueueCount"], ["_sync_queue"]),
     queueBreakdown: () => key(["syncQueueBreakdown"], ["_sync_queue"]),
     peerFreshness: () => key(["syncPeerFreshness"], []),
+    /** Read again on every mount and on request, never on a table announcement. */
+    deviceDiagnostics: () => key(["device-diagnostics"], []),
   },
   stores: {
     profile: (id: string | null) => key(["storeProfile", id], ["stores"]),
