@@ -12,7 +12,6 @@ import { cn } from "@/foundation/format/cn";
 import { Button } from "@/foundation/ui/button";
 import { UserProfileBadge } from "@/shell/user-profile-badge";
 import { CloudLinkDialog } from "@/sync/account";
-import { sync } from "@/sync/sync-run";
 import { headerTitleOf, mayShowTabContent, settingsPathOf, visibleTabGroups } from "./settings-tabs";
 import { TAB_CONTENTS } from "./tab-contents";
 import { TAB_ICONS } from "./tab-icons";
@@ -167,13 +166,13 @@ function TabbedSettings() {
 }
 
 function SettingsCloudLink() {
-  const { isCloudLinkOpen, setIsCloudLinkOpen, syncAfterLink } = useSettings();
+  const { isCloudLinkOpen, setIsCloudLinkOpen, syncAfterLink, handleSync } = useSettings();
   return (
     <CloudLinkDialog
       open={isCloudLinkOpen}
       onOpenChange={setIsCloudLinkOpen}
       onSuccess={() => {
-        if (syncAfterLink) void sync();
+        if (syncAfterLink) void handleSync(true);
       }}
     />
   );

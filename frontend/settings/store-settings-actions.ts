@@ -10,7 +10,7 @@ import { errorDescription } from "@/foundation/ui/toast";
 import type { StoreContextValue } from "@/identity";
 import { apiClient } from "@/sync/api-client";
 import type { SettingsForm, SettingsFormSetters } from "./settings-form";
-import { LOGO_MAX_BYTES, alertColumns, profileColumns, regionalColumns, verticalSwitchedMessage } from "./store-settings";
+import { LOGO_MAX_BYTES, alertColumns, parseAutoSyncInterval, profileColumns, regionalColumns, verticalSwitchedMessage } from "./store-settings";
 
 /** The switches a tab saves the moment they are flipped. */
 export type InstantSwitchColumn =
@@ -30,6 +30,8 @@ export interface StoreSettingsActions {
   handleLogoUpload(event: ChangeEvent<HTMLInputElement>): Promise<void>;
   handleRemoveLogo(): Promise<void>;
   saveStoreSwitch(column: InstantSwitchColumn, on: boolean): Promise<void>;
+  /** Saves the automatic sync switch and interval, putting the interval saved back into the field. */
+  handleSaveAutoSyncSettings(): Promise<boolean>;
 }
 
 export const SLUG_TAKEN_MESSAGE = "That Store URL Slug is already taken. Please choose another.";
@@ -68,7 +70,7 @@ async function verifiedSlug(typed: string, stored: string, storeId: string): Pro
 
 export function useStoreSettingsActions(form: SettingsForm & SettingsFormSetters, store: StoreContextValue): StoreSettingsActions {
   const { storeProfile, updateStoreProfile } = store;
-  const { setLocalStoreSlug, setLocalLogo } = form;
+  const { setLocalStoreSlug, setLocalLogo, setAutoSyncInterval } = form;
 
   /** Writes `columns`; a failure is told, never taken for a save. */
   const save = useCallback(
@@ -141,8 +143,14 @@ export function useStoreSettingsActions(form: SettingsForm & SettingsFormSetters
     [save],
   );
 
+  const handleSaveAutoSyncSettings = useCallback(async () => {
+    const interval = parseAutoSyncInterval(form.autoSyncInterval);
+    if (String(interval) !== form.autoSyncInterval) setAutoSyncInterval(String(interval));
+    return save({ auto_sync_enabled: form.autoSyncEnabled ? 1 : 0, auto_sync_interval: interval }, "Auto-sync preferences updated");
+  }, [form.autoSyncEnabled, form.autoSyncInterval, setAutoSyncInterval, save]);
+
   return useMemo(
-    () => ({ handleSaveProfile, handleSaveRegional, handleSaveAlertSettings, handleSwitchVertical, handleLogoUpload, handleRemoveLogo, saveStoreSwitch }),
-    [handleSaveProfile, handleSaveRegional, handleSaveAlertSettings, handleSwitchVertical, handleLogoUpload, handleRemoveLogo, saveStoreSwitch],
+    () => ({ handleSaveProfile, handleSaveRegional, handleSaveAlertSettings, handleSwitchVertical, handleLogoUpload, handleRemoveLogo, saveStoreSwitch, handleSaveAutoSyncSettings }),
+    [handleSaveProfile, handleSaveRegional, handleSaveAlertSettings, handleSwitchVertical, handleLogoUpload, handleRemoveLogo, saveStoreSwitch, handleSaveAutoSyncSettings],
   );
 }

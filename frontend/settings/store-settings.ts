@@ -83,6 +83,12 @@ export function alertColumns(form: SettingsForm): RecordValues {
   };
 }
 
+/** The interval the automatic sync field holds, in minutes: a decimal integer, else 15. */
+export function parseAutoSyncInterval(text: string): number {
+  const parsed = Number.parseInt(text, 10);
+  return Number.isNaN(parsed) ? 15 : parsed;
+}
+
 /** When the storefront address may change again: six calendar months after the last change, if that is still ahead. */
 export function slugLockedUntil(changedAt: unknown, now: Date): Date | null {
   if (typeof changedAt !== "string" || changedAt === "") return null;

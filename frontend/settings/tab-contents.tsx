@@ -43,6 +43,7 @@ export const TAB_CONTENTS: Partial<Record<SettingsTabKey, SettingsTabContent>> =
   "receipt-settings": ReceiptSettingsTab,
   notifications: AlertsTab,
   system: SystemTab,
+  data: dynamic(() => import("./tabs/data-panel").then((module) => module.DataPanel), { loading: Loading }),
   // Never pre-rendered: it reads the device's own database and storage.
   diagnostics: dynamic(() => import("./diagnostics/device-diagnostics-panel").then((module) => module.DeviceDiagnosticsPanel), { ssr: false, loading: Loading }),
 };

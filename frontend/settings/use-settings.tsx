@@ -6,12 +6,19 @@
  * cloud-link dialog and the store-wide form state with its save actions.
  */
 import { useRouter } from "next/navigation";
-import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ChangeEvent, type ReactNode } from "react";
 import { toast } from "sonner";
 import { useResolvedMediaQuery } from "@/foundation/ui/use-media-query";
 import { hasPermission, useAuth, useStore, type SessionUser, type StoreProfile } from "@/identity";
 import { useTheme, type ThemeMode } from "@/shell/theme-mode";
-import { handleDownloadBackup, handleSync } from "./data-actions";
+import {
+  handleDownloadBackup,
+  handleForceFullResync,
+  handleRestoreBackup,
+  handleRestoreBackupDesktop,
+  handleSync,
+  handleUndoLastRestore,
+} from "./data-actions";
 import { settingsFormFromProfile, type SettingsForm, type SettingsFormSetters } from "./settings-form";
 import { useStoreSettingsActions, type StoreSettingsActions } from "./store-settings-actions";
 import { canAccessTab, openingTab, settingsPathOf, type SettingsTabKey, type TabAccessContext } from "./settings-tabs";
@@ -50,6 +57,11 @@ export interface SettingsValue extends SettingsForm, SettingsFormSetters, StoreS
   handleDownloadBackup(): Promise<void>;
   /** Asks an unlinked device to link first (and then to sync), unless `force`. */
   handleSync(force?: boolean): Promise<void>;
+  handleForceFullResync(): Promise<void>;
+  handleRestoreBackupDesktop(): Promise<void>;
+  /** Restores the file chosen in the event's input (the browser build). */
+  handleRestoreBackup(event: ChangeEvent<HTMLInputElement> | { target: { files: FileList | File[] | null } }): Promise<void>;
+  handleUndoLastRestore(): Promise<void>;
 }
 
 const SettingsContext = createContext<SettingsValue | null>(null);
@@ -203,6 +215,10 @@ export function SettingsProvider({ routeKey, children }: { routeKey: string | nu
           },
           force,
         ),
+      handleForceFullResync: () => handleForceFullResync({ isCloudLinked: auth.isCloudLinked, refreshStore: store.refetch }),
+      handleRestoreBackupDesktop,
+      handleRestoreBackup: (event) => handleRestoreBackup(event.target.files?.[0]),
+      handleUndoLastRestore,
     }),
     [form, actions, store.storeProfile, store.storeType, store.theme, store.setTheme, store.refetch, auth.user, auth.isAdmin, auth.isCloudLinked, theme, setTheme, navigation, access, isDesktop, pin, isCloudLinkOpen, syncAfterLink],
   );
