@@ -19,6 +19,7 @@ import { SEED_STORE_ID } from "../seed/ids";
 import { ensureSeededDatabase, newDatabase, seededBrowser, seededHost, type Setup } from "../lib/databases";
 import { startOnCopyOf, withDesktopPage } from "../lib/desktop-page";
 import { DEFAULT_SEED_FILE } from "../seed/seed.bench";
+import { loadAverageLine } from "../lib/load";
 import { timedAndRolledBack } from "../lib/rolled-back";
 import { BATCHES_PER_LINE, LINES, layDownSale, plainStatements, throughAllocation, USER_ID, type SaleFixture } from "./work";
 
@@ -87,4 +88,5 @@ if (process.env.DISPLAY) {
 }
 console.log(`${LINES}-line sale, ${BATCHES_PER_LINE} batches per line (${movements} sale movements), best of ${ROUNDS}`);
 for (const line of lines) console.log(line);
+console.log(loadAverageLine());
 console.log(`sale_allocation: ${(desktop ?? headline).toFixed(1)} ms`);

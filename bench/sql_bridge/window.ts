@@ -12,10 +12,10 @@
  * Run through bench/sql_bridge/run, which builds the programs and provides a display.
  */
 import { execFileSync } from "node:child_process";
-import { loadavg } from "node:os";
 import path from "node:path";
 import { BUILD_DIR, DesktopSession } from "../../e2e/lib/webdriver";
 import { withDesktopPage } from "../lib/desktop-page";
+import { loadAverageLine } from "../lib/load";
 
 const ROUND_TRIP_BATCHES = 40;
 const ROUND_TRIPS_PER_BATCH = 100;
@@ -127,7 +127,7 @@ async function main(): Promise<void> {
   console.log(row("(b) 10,000 INSERTs in BEGIN/COMMIT", insert, inProcess.insert_ms));
   console.log(row("(b) the same, pipelined by the data layer", pipelined, inProcess.insert_ms) + `   (goal < 2000 ms) ${pipelined < 2000 ? "ok" : "OVER"}`);
   console.log(row("(c) select of 10,000 rows, median", select, inProcess.select_ms));
-  console.log(`load average ${loadavg().map((load) => load.toFixed(1)).join(" ")}`);
+  console.log(loadAverageLine());
   console.log(`sql_bridge: ${ratio.toFixed(2)} x the web view's script-message round trip (SELECT ? ${trips.select.toFixed(4)} ms)`);
 }
 

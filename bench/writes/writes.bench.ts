@@ -19,6 +19,7 @@ import {
 import { ENGINES } from "../../frontend/data/testing/test-database";
 import { ensureSeededDatabase, newDatabase, seededHost, type Setup } from "../lib/databases";
 import { withDesktopPage } from "../lib/desktop-page";
+import { loadAverageLine } from "../lib/load";
 import { timedAndRolledBack } from "../lib/rolled-back";
 import { plainInserts, throughRecordWrites, WRITES } from "./work";
 
@@ -74,4 +75,5 @@ if (process.env.DISPLAY) {
 }
 console.log(`${WRITES} product inserts in one transaction, best of ${ROUNDS}`);
 for (const line of lines) console.log(line);
+console.log(loadAverageLine());
 console.log(desktopFigure === null ? `writes: ${headline.toFixed(0)} inserts/s` : `writes: ${(desktopFigure as number).toFixed(0)} inserts/s`);
