@@ -123,6 +123,8 @@ export const queryKeys = {
   prescriptions: {
     all: () => key(["prescriptions"], ["prescriptions"]),
     detailItems: (id: string) => key(["prescription_detail_items", id], ["prescription_items"]),
+    /** The queue: every prescription with its items, so a change to either refreshes it. */
+    queue: () => key(["prescriptions", "queue"], ["prescriptions", "prescription_items"]),
   },
   heldTransactions: {
     all: () => key(["held_transactions"], ["held_transactions"]),

@@ -1,5 +1,11 @@
+import { Suspense } from "react";
+import { PrescriptionManagement } from "@/customers/prescriptions/prescription-management";
 import { PageSkeleton } from "@/foundation/frame/page-skeleton";
 
 export default function PrescriptionsPage() {
-  return <PageSkeleton layout="table" />;
+  return (
+    <Suspense fallback={<PageSkeleton layout="table" />}>
+      <PrescriptionManagement />
+    </Suspense>
+  );
 }
