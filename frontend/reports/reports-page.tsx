@@ -4,6 +4,7 @@
  * /reports: the Report Center and the analytics for holders of `view_reports`, and the Daily Close
  * (for the day chosen beside the tabs) for everyone who reaches the page.
  */
+import dynamic from "next/dynamic";
 import { useRouter, useSearchParams } from "next/navigation";
 import { useState } from "react";
 import { getLocalTodayDate } from "@/foundation/format/dates";
@@ -12,6 +13,11 @@ import { useHasPermission } from "@/identity";
 import { DailyCloseTab } from "./daily-close/daily-close-tab";
 import { ReportCenter } from "./report-center";
 import { resolveReportsTab, type ReportsTab } from "./reports-tab";
+
+// The analysis draws charts; its code is fetched the first time its tab opens.
+const BusinessIntelligenceDashboard = dynamic(() => import("@/dashboards/analytics/business-intelligence-dashboard").then((module) => module.BusinessIntelligenceDashboard), {
+  loading: () => <p className="text-sm text-muted-foreground">Loading...</p>,
+});
 
 export function ReportsPage() {
   const params = useSearchParams();
@@ -30,9 +36,14 @@ export function ReportsPage() {
         <div className="flex flex-wrap items-center justify-between gap-3">
           <TabsList aria-label="Report sections">
             {seesReports && (
-              <TabsTrigger value="reports">
-                <ResponsiveTabLabel long="Operational Reports" short="Operational" />
-              </TabsTrigger>
+              <>
+                <TabsTrigger value="reports">
+                  <ResponsiveTabLabel long="Operational Reports" short="Operational" />
+                </TabsTrigger>
+                <TabsTrigger value="analytics">
+                  <ResponsiveTabLabel long="Analytics & Insights" short="Analytics" />
+                </TabsTrigger>
+              </>
             )}
             <TabsTrigger value="daily_close">Daily Close</TabsTrigger>
           </TabsList>
@@ -54,9 +65,14 @@ export function ReportsPage() {
           )}
         </div>
         {seesReports && (
-          <TabsContent value="reports" className="mt-4">
-            <ReportCenter />
-          </TabsContent>
+          <>
+            <TabsContent value="reports" className="mt-4">
+              <ReportCenter />
+            </TabsContent>
+            <TabsContent value="analytics" className="mt-4">
+              {tab === "analytics" && <BusinessIntelligenceDashboard />}
+            </TabsContent>
+          </>
         )}
         <TabsContent value="daily_close" className="mt-4">
           <DailyCloseTab reportDate={reportDate} />

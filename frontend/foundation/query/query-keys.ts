@@ -182,8 +182,8 @@ export const queryKeys = {
       ]),
   },
   bi: {
-    metrics: (start: unknown, end: unknown, staffId: unknown, paymentMethod: unknown) =>
-      key(["biMetrics", start, end, staffId, paymentMethod], [
+    metrics: (start: unknown, previousStart: unknown, staffId: unknown, paymentMethod: unknown, end: unknown) =>
+      key(["biMetrics", start, previousStart, staffId, paymentMethod, end], [
         "sales",
         "sale_items",
         "returns",
@@ -191,11 +191,15 @@ export const queryKeys = {
         "expenses",
         "customers",
         "stock_batches",
+        "stock_movements",
+        "products",
+        "categories",
+        "users",
       ]),
     purchasePatterns: (start: unknown, staffId: unknown, paymentMethod: unknown) =>
       key(["purchasePatterns", start, staffId, paymentMethod], ["sales", "sale_items", "products", "categories"]),
-    monthlySales: (start: unknown, staffId: unknown, paymentMethod: unknown) =>
-      key(["advancedMonthlySalesData", start, staffId, paymentMethod], ["sales", "returns", "expenses"]),
+    monthlySales: (start: unknown, staffId: unknown, paymentMethod: unknown, end: unknown) =>
+      key(["advancedMonthlySalesData", start, staffId, paymentMethod, end], ["sales", "sale_items", "returns", "return_items", "stock_movements", "expenses"]),
   },
   reports: {
     rows: (reportId: string, from: unknown, to: unknown, staffId: unknown, paymentMethod: unknown, uppercase: boolean) =>
