@@ -1,6 +1,6 @@
 "use client";
 
-import { PackageSearchIcon, SearchXIcon, SettingsIcon } from "lucide-react";
+import { PackageSearchIcon, PrinterIcon, SearchXIcon, SettingsIcon, UploadIcon } from "lucide-react";
 import Link from "next/link";
 import { useEffect, useMemo, useState, type ReactNode } from "react";
 import { toast } from "sonner";
@@ -26,6 +26,12 @@ import {
 import { useAuth, useDisplayName, useHasPermission, useStore } from "@/identity";
 import { useOutstandingBackorders } from "@/stock";
 import { useSubmitStockAuditMutation } from "@/stock/use-stock-audit";
+import { CatalogExportMenu } from "../import-export/catalog-export-menu";
+import { OnlineVisibilityMenu } from "../import-export/online-visibility-menu";
+import { ProductImportDialog } from "../import-export/product-import-dialog";
+import { BulkLabelPrintDialog } from "../labels/bulk-label-print-dialog";
+import type { LabelProduct } from "../labels/label-layouts";
+import { LabelPrintDialog } from "../labels/label-print-dialog";
 import { AddProductDialog } from "../product-form/add-product-dialog";
 import { saveProductForm } from "../product-writes";
 import { useCategoryList, useProductsWithDetails, useQuickEditProductMutation } from "../use-catalog-queries";
@@ -59,9 +65,11 @@ function typedNumber(text: string, whole: boolean): number | null {
   return whole ? Math.trunc(value) : value;
 }
 
+const toLabelProduct = (row: CatalogRow): LabelProduct => ({ id: row.id, name: row.name, barcode: row.barcode || null, unit_price: row.sellingPrice });
+
 /** The catalog tab: the store's products with search, filters, the list and the product form. */
 export function CatalogTab() {
-  const { storeType, t } = useStore();
+  const { storeType, storeProfile, t } = useStore();
   const { user } = useAuth();
   const display = useDisplayName();
   const canEditPrice = useHasPermission("edit_product_price");
@@ -72,6 +80,7 @@ export function CatalogTab() {
   const submitAudit = useSubmitStockAuditMutation();
   const { isAuthenticated: permissionsKnown } = useGuardSession();
   const canManage = useHasPermission("manage_products");
+  const canExport = useHasPermission("export_product_list");
   const isAdmin = useHasPermission("manage_staff");
   const wide = useMediaQuery("(min-width: 1024px)");
   const params = useAddressParams();
@@ -92,6 +101,9 @@ export function CatalogTab() {
   const [detail, setDetail] = useState<{ open: boolean; id: string | null }>({ open: false, id: null });
   const [editing, setEditing] = useState<{ id: string; column: EditableColumn } | null>(null);
   const [deleting, setDeleting] = useState<CatalogRow | null>(null);
+  const [importing, setImporting] = useState(false);
+  const [labelRow, setLabelRow] = useState<CatalogRow | null>(null);
+  const [bulkLabels, setBulkLabels] = useState(false);
   const detailRow = detail.id ? (rows.find((row) => row.id === detail.id) ?? null) : null;
 
   // `status=` sets the filter; `action=add` opens the form for users who may add products. Both are
@@ -124,6 +136,9 @@ export function CatalogTab() {
     [searched, category, filter, owed],
   );
   const { sortedRows, sortKey, sortDirection, requestSort } = useSortableData(listed, CATALOG_SORT_ACCESSORS);
+  const narrowed = settledSearch.trim() !== "" || category !== "all" || filter !== "all";
+  const filteredIds = useMemo(() => (narrowed ? sortedRows.map((row) => row.id) : null), [narrowed, sortedRows]);
+  const labelProducts = useMemo(() => (bulkLabels ? sortedRows.map(toLabelProduct) : []), [bulkLabels, sortedRows]);
 
   const save = async (payload: RecordValues, keepOpen: boolean, resetForm: () => void) => {
     if (saving) return;
@@ -201,12 +216,10 @@ export function CatalogTab() {
       <ContextMenuTrigger asChild>{element}</ContextMenuTrigger>
       <ContextMenuContent>
         <ContextMenuItem onSelect={() => openDetail(row)}>View details</ContextMenuItem>
-        {!canPrintLabels && (
-          <ContextMenuItem disabled className="flex-col items-start">
-            Print barcode label
-            <span className="text-xs">Needs the “Print Product Labels” permission</span>
-          </ContextMenuItem>
-        )}
+        <ContextMenuItem disabled={!canPrintLabels} onSelect={() => setLabelRow(row)} className="flex-col items-start">
+          Print barcode label
+          {!canPrintLabels && <span className="text-xs">Needs the “Print Product Labels” permission</span>}
+        </ContextMenuItem>
         <ContextMenuItem disabled={!canDelete} onSelect={() => setDeleting(row)} className="flex-col items-start">
           Delete product
           {!canDelete && <span className="text-xs">Needs the “Delete Products” permission</span>}
@@ -268,13 +281,31 @@ export function CatalogTab() {
     <div className="flex flex-col gap-3" data-slot="catalog-tab">
       <div className="flex flex-col gap-2 lg:flex-row lg:items-center lg:justify-between">
         <SearchInput className="lg:w-80" value={search} onChange={setSearch} placeholder="Search by name or SKU" aria-label="Search by name or SKU" />
-        {wide && canManage && (
-          <Button variant="outline" asChild>
-            <Link href="/settings/categories">
-              <SettingsIcon />
-              Manage
-            </Link>
-          </Button>
+        {wide && (
+          <div className="flex flex-wrap items-center gap-2" data-slot="catalog-toolbar">
+            {canPrintLabels && (
+              <Button variant="outline" onClick={() => setBulkLabels(true)}>
+                <PrinterIcon />
+                Print labels
+              </Button>
+            )}
+            {canManage && (
+              <Button variant="outline" onClick={() => setImporting(true)}>
+                <UploadIcon />
+                Import
+              </Button>
+            )}
+            {canManage && canExport && <CatalogExportMenu filteredIds={filteredIds} />}
+            {canManage && Number(storeProfile?.online_store_enabled) === 1 && <OnlineVisibilityMenu filteredIds={filteredIds} onChanged={() => void catalog.refetch()} />}
+            {canManage && (
+              <Button variant="outline" asChild>
+                <Link href="/settings/categories">
+                  <SettingsIcon />
+                  Manage
+                </Link>
+              </Button>
+            )}
+          </div>
         )}
       </div>
       {filters}
@@ -299,7 +330,11 @@ export function CatalogTab() {
         onOpenChange={(open) => setDetail((current) => ({ ...current, open }))}
         onEdit={(row) => setForm({ open: true, product: row })}
         onDelete={setDeleting}
+        onPrintLabels={setLabelRow}
       />
+      <ProductImportDialog open={importing} onOpenChange={setImporting} onImported={() => void catalog.refetch()} />
+      <LabelPrintDialog open={labelRow !== null} onClose={() => setLabelRow(null)} product={labelRow ? toLabelProduct(labelRow) : null} />
+      <BulkLabelPrintDialog open={bulkLabels} onClose={() => setBulkLabels(false)} products={labelProducts} />
       <DeleteProductDialog
         product={deleting}
         onClose={() => setDeleting(null)}

@@ -359,13 +359,15 @@ export interface ProductDetailPanelProps {
   onOpenChange: (open: boolean) => void;
   onEdit: (product: CatalogRow) => void;
   onDelete: (product: CatalogRow) => void;
+  onPrintLabels: (product: CatalogRow) => void;
 }
 
 /** One product's details, batches and history, beside the catalog on wide screens and over it below. */
-export function ProductDetailPanel({ product, open, onOpenChange, onEdit, onDelete }: ProductDetailPanelProps) {
+export function ProductDetailPanel({ product, open, onOpenChange, onEdit, onDelete, onPrintLabels }: ProductDetailPanelProps) {
   const display = useDisplayName();
   const canManage = useHasPermission("manage_products");
   const canDelete = useHasPermission("delete_products");
+  const canPrintLabels = useHasPermission("print_product_labels");
   return (
     <ResponsiveDetailPanel open={open} onOpenChange={onOpenChange} title={product ? display(product.name) : "Product details"}>
       {!product ? (
@@ -383,7 +385,7 @@ export function ProductDetailPanel({ product, open, onOpenChange, onEdit, onDele
               </div>
             </div>
             <div className="flex items-center gap-1">
-              {(canManage || canDelete) && (
+              {(canManage || canPrintLabels || canDelete) && (
                 <DropdownMenu>
                   <DropdownMenuTrigger asChild>
                     <Button variant="ghost" size="icon" aria-label="Product actions">
@@ -392,6 +394,7 @@ export function ProductDetailPanel({ product, open, onOpenChange, onEdit, onDele
                   </DropdownMenuTrigger>
                   <DropdownMenuContent align="end">
                     {canManage && <DropdownMenuItem onSelect={() => onEdit(product)}>Edit Product</DropdownMenuItem>}
+                    {canPrintLabels && <DropdownMenuItem onSelect={() => onPrintLabels(product)}>Print Labels</DropdownMenuItem>}
                     {canDelete && <DropdownMenuItem onSelect={() => onDelete(product)}>Delete Product</DropdownMenuItem>}
                   </DropdownMenuContent>
                 </DropdownMenu>
