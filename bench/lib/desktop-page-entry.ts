@@ -6,13 +6,14 @@ import {
   execute,
   GuardedWrite,
   initDatabase,
+  query,
   setActiveStoreId,
   setCurrentUser,
   transaction,
 } from "../../frontend/data/db";
 import { loadHostDatabase } from "../../frontend/data/engines/host-sql";
 import { invokeHost } from "../../frontend/foundation/host/bridge";
-import { connectStockLedger } from "../../frontend/stock";
+import { connectStockLedger, verifyStockIntegrity } from "../../frontend/stock";
 import { commitOneSale, newRecorder, prepareSaleCommit, recordOneSale, recordingInvoke, sendPlainlyOnce } from "../sale_commit/measure";
 import { layDownSale, plainStatements, throughAllocation, USER_ID } from "../sale_allocation/work";
 import { SEED_STORE_ID } from "../seed/ids";
@@ -120,6 +121,21 @@ const bench = {
   syncDrainBatches: async (): Promise<number> => syncDrain.batches,
   syncDrainPushed: async (): Promise<number> => syncDrain.pushed,
   syncDrainPulled: async (): Promise<number> => syncDrain.pulled,
+  /** `verifyStockIntegrity` over the store's batches; answers the milliseconds. */
+  async stockIntegrity(storeId: string): Promise<number> {
+    await initDatabase();
+    setActiveStoreId(storeId);
+    const started = performance.now();
+    await verifyStockIntegrity();
+    return performance.now() - started;
+  },
+  /** One read; answers the milliseconds. */
+  async timedQuery(sql: string): Promise<number> {
+    await initDatabase();
+    const started = performance.now();
+    await query(sql);
+    return performance.now() - started;
+  },
   /** The recorded sale's statements sent again plainly, rolled back; answers the milliseconds. */
   plainSaleCommit: (): Promise<number> => sendPlainlyOnce(saleCommit.recorder.statements),
 };

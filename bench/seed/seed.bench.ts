@@ -34,7 +34,7 @@ const GOAL_SECONDS = 120;
 export { SEED_STORE_ID };
 export const DEFAULT_SEED_FILE = path.resolve(import.meta.dirname, "../../build/bench/seed/kelvora.db");
 
-async function createSchema(file: string): Promise<void> {
+export async function createSchema(file: string): Promise<void> {
   const host = createNodeHostSql(path.dirname(file));
   const url = `sqlite:${path.basename(file)}`;
   const database = await loadHostDatabase(url === DATABASE_URL ? DATABASE_URL : url, host.invoke);

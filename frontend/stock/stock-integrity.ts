@@ -51,41 +51,52 @@ export const MOVEMENTS_CATCHING_UP_MESSAGE =
 
 const REPORTED_BATCHES = 10;
 
+// Per batch: its stored quantity against the sums of its live log, and the verdict in the order
+// they are decided. Consistent and pending batches come back as one counted row each; diverged and
+// unreconstructable ones one row apiece, so a large store's check hands over only what is wrong.
+const VERIFY_SQL = (storeFilter: string) => `
+  WITH logs AS (
+    SELECT stock_batch_id, SUM(quantity) AS total, SUM(CASE WHEN quantity > 0 THEN quantity ELSE 0 END) AS inbound, COUNT(*) AS movements
+      FROM stock_movements WHERE _deleted = 0 GROUP BY stock_batch_id
+  ), per AS (
+    SELECT b.id AS batchId, b.product_id AS productId, COALESCE(b.quantity, 0) AS stored,
+           MAX(0, COALESCE(l.total, 0)) AS onHand, COALESCE(l.movements, 0) AS movements,
+           CASE WHEN COALESCE(b.quantity, 0) > COALESCE(l.inbound, 0) THEN 'unreconstructable'
+                WHEN COALESCE(b.quantity, 0) = MAX(0, COALESCE(l.total, 0)) THEN 'consistent'
+                WHEN b.id IN (SELECT stock_batch_id FROM _pending_stock_deltas) THEN 'pending'
+                ELSE 'diverged' END AS verdict
+      FROM stock_batches b LEFT JOIN logs l ON l.stock_batch_id = b.id
+     WHERE b._deleted = 0 AND b.is_active = 1 ${storeFilter}
+  )
+  SELECT verdict, batchId, productId, stored, onHand, movements, 1 AS n FROM per WHERE verdict IN ('diverged', 'unreconstructable')
+  UNION ALL
+  SELECT verdict, NULL, NULL, NULL, NULL, NULL, COUNT(*) FROM per WHERE verdict IN ('consistent', 'pending') GROUP BY verdict
+  ORDER BY 1, 2`;
+
+type VerifyRow = { verdict: IntegrityVerdict; batchId: string | null; productId: string | null; stored: unknown; onHand: unknown; movements: unknown; n: unknown };
+
 async function verifyIn(tx?: Tx): Promise<IntegrityReport> {
   const storeId = getActiveStoreId();
-  const sql = `SELECT b.id AS batchId, b.product_id AS productId, b.quantity AS stored,
-                      COALESCE(SUM(m.quantity), 0) AS total,
-                      COALESCE(SUM(CASE WHEN m.quantity > 0 THEN m.quantity ELSE 0 END), 0) AS inbound,
-                      COUNT(m.id) AS movements,
-                      EXISTS (SELECT 1 FROM _pending_stock_deltas d WHERE d.stock_batch_id = b.id) AS pending
-                 FROM stock_batches b
-                 LEFT JOIN stock_movements m ON m.stock_batch_id = b.id AND m._deleted = 0
-                WHERE b._deleted = 0 AND b.is_active = 1 ${storeId ? "AND b.store_id = ?" : ""}
-                GROUP BY b.id
-                ORDER BY b.id`;
-  const params = storeId ? [storeId] : [];
-  const rows = await sqlFor(tx).query<{ batchId: string; productId: string; stored: unknown; total: unknown; inbound: unknown; movements: unknown; pending: unknown }>(sql, params);
+  const rows = await sqlFor(tx).query<VerifyRow>(VERIFY_SQL(storeId ? "AND b.store_id = ?" : ""), storeId ? [storeId] : []);
   const report: IntegrityReport = { checked: 0, consistent: 0, diverged: 0, pending: 0, unreconstructable: 0, netUnitDelta: 0, divergedBatches: [], unreconstructableBatches: [] };
   for (const row of rows) {
+    const count = toNumber(row.n);
+    report.checked += count;
+    report[row.verdict] += count;
+    if (row.verdict !== "diverged" && row.verdict !== "unreconstructable") continue;
     const batchQuantity = toNumber(row.stored);
-    const movementQuantity = Math.max(0, toNumber(row.total));
-    const inbound = toNumber(row.inbound);
-    const verdict: IntegrityVerdict =
-      batchQuantity > inbound ? "unreconstructable" : batchQuantity === movementQuantity ? "consistent" : Number(row.pending) ? "pending" : "diverged";
+    const movementQuantity = toNumber(row.onHand);
     const record: BatchIntegrity = {
       batchId: String(row.batchId),
       productId: String(row.productId),
       batchQuantity,
       movementQuantity,
       movementCount: toNumber(row.movements),
-      verdict,
+      verdict: row.verdict,
       delta: batchQuantity - movementQuantity,
     };
-    report.checked++;
-    report[verdict]++;
-    if (verdict === "diverged") report.divergedBatches.push(record);
-    if (verdict === "unreconstructable") report.unreconstructableBatches.push(record);
-    if (verdict === "diverged" || verdict === "unreconstructable") report.netUnitDelta += record.delta;
+    (row.verdict === "diverged" ? report.divergedBatches : report.unreconstructableBatches).push(record);
+    report.netUnitDelta += record.delta;
   }
   return report;
 }
