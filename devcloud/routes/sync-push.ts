@@ -154,25 +154,46 @@ class PushApplier {
     private readonly deviceId: string | null,
   ) {}
 
-  private read(table: string, recordId: string): RecordRow | undefined {
+  private read(storeId: string, table: string, recordId: string): RecordRow | undefined {
     return this.ctx.db
       .prepare("SELECT data, version, deleted FROM sync_records WHERE account_id = ? AND store_id = ? AND table_name = ? AND record_id = ?")
-      .get(this.accountId, this.storeId, table, recordId) as RecordRow | undefined;
+      .get(this.accountId, storeId, table, recordId) as RecordRow | undefined;
   }
 
-  private write(table: string, recordId: string, data: Json, version: number, deleted: boolean): void {
-    writeSyncRecord(this.ctx.db, this.ctx.clock, { accountId: this.accountId, storeId: this.storeId, table, recordId, data, version, deleted, deviceId: this.deviceId });
+  private write(storeId: string, table: string, recordId: string, data: Json, version: number, deleted: boolean): void {
+    writeSyncRecord(this.ctx.db, this.ctx.clock, { accountId: this.accountId, storeId, table, recordId, data, version, deleted, deviceId: this.deviceId });
     (this.answer.versions[table] ??= {})[recordId] = version;
+  }
+
+  private isAccountStore(storeId: string): boolean {
+    return !!this.ctx.db.prepare("SELECT 1 FROM stores WHERE id = ? AND account_id = ? AND deleted_at IS NULL").get(storeId, this.accountId);
   }
 
   /** A store of the account that no till has written yet: the cloud's own record at version 1. */
   private accountStore(storeId: string): RecordRow | undefined {
-    const live = this.ctx.db.prepare("SELECT 1 FROM stores WHERE id = ? AND account_id = ? AND deleted_at IS NULL").get(storeId, this.accountId);
-    return live ? { data: "{}", version: 1, deleted: 0 } : undefined;
+    return this.isAccountStore(storeId) ? { data: "{}", version: 1, deleted: 0 } : undefined;
+  }
+
+  /**
+   * The store a record is kept under: the one its row names (a till holding several stores writes
+   * rows of each, a transfer's for instance), else for a change without its store the one of the
+   * account that holds the record, else the store of the push. Null for a store outside the account.
+   */
+  private recordStore(table: string, recordId: string, payload: Json): string | null {
+    const named = payload.store_id;
+    if (typeof named === "string" && named !== "" && named !== this.storeId) return this.isAccountStore(named) ? named : null;
+    if (named === undefined && table !== "stores" && !this.read(this.storeId, table, recordId)) {
+      const held = this.ctx.db
+        .prepare("SELECT store_id FROM sync_records WHERE account_id = ? AND table_name = ? AND record_id = ? ORDER BY rowid LIMIT 1")
+        .pluck()
+        .get(this.accountId, table, recordId) as string | undefined;
+      if (held !== undefined) return held;
+    }
+    return this.storeId;
   }
 
   /** True when every version after `sent` up to `current` was written by this device. */
-  private behindOnlyByOwnWrites(table: string, recordId: string, sent: number, current: number): boolean {
+  private behindOnlyByOwnWrites(storeId: string, table: string, recordId: string, sent: number, current: number): boolean {
     if (this.deviceId === null) return false;
     const others = this.ctx.db
       .prepare(
@@ -180,42 +201,45 @@ class PushApplier {
          AND version > ? AND version <= ? AND (device_id IS NULL OR device_id <> ?)`,
       )
       .pluck()
-      .get(this.accountId, this.storeId, table, recordId, sent, current, this.deviceId) as number;
+      .get(this.accountId, storeId, table, recordId, sent, current, this.deviceId) as number;
     return others === 0;
   }
 
-  private mergedByName(table: string, recordId: string, data: Json): string | null {
-    const key = nameKey(table, this.storeId, data);
+  private mergedByName(storeId: string, table: string, recordId: string, data: Json): string | null {
+    const key = nameKey(table, storeId, data);
     if (key === null) return null;
     const existing = this.ctx.db
       .prepare(
         "SELECT record_id FROM sync_records WHERE account_id = ? AND store_id = ? AND table_name = ? AND name_key = ? AND deleted = 0 AND record_id <> ? ORDER BY rowid LIMIT 1",
       )
       .pluck()
-      .get(this.accountId, this.storeId, table, key, recordId) as string | undefined;
+      .get(this.accountId, storeId, table, key, recordId) as string | undefined;
     return existing ?? null;
   }
 
   /** Applies one item; answers the reason of a refusal, or the server id it merged into, or null. */
   private apply(table: string, recordId: string, operation: string, payload: Json): { reason: string } | { mappedTo: string | null } {
-    const current = this.read(table, recordId);
+    const store = this.recordStore(table, recordId, payload);
+    if (store === null) return { reason: "other" };
+    const current = this.read(store, table, recordId);
     if (operation === "DELETE") {
-      this.write(table, recordId, current ? (JSON.parse(current.data) as Json) : {}, (current?.version ?? 0) + 1, true);
+      this.write(store, table, recordId, current ? (JSON.parse(current.data) as Json) : {}, (current?.version ?? 0) + 1, true);
       (this.answer.purged_ids[table] ??= []).push(recordId);
       return { mappedTo: null };
     }
     if (table === LINE_TABLE && (operation === "INSERT" || operation === "UPDATE") && !current?.deleted) {
-      const key = { accountId: this.accountId, storeId: this.storeId, recordId };
+      const key = { accountId: this.accountId, storeId: store, recordId };
       const merged = mergeReceivedQuantity(this.ctx.db, key, this.deviceId, payload, current ? (JSON.parse(current.data) as Json) : null);
       if ("reason" in merged) return merged;
-      const outcome = this.applyRecord(table, recordId, operation, merged.payload, current, isReceiptOnlyChange(payload));
+      const outcome = this.applyRecord(store, table, recordId, operation, merged.payload, current, isReceiptOnlyChange(payload));
       if (!("reason" in outcome) && "quantity_received" in payload) noteSyncedQuantity(this.ctx.db, key, this.deviceId, payload.quantity_received);
       return outcome;
     }
-    return this.applyRecord(table, recordId, operation, payload, current, false);
+    return this.applyRecord(store, table, recordId, operation, payload, current, false);
   }
 
   private applyRecord(
+    store: string,
     table: string,
     recordId: string,
     operation: string,
@@ -225,10 +249,10 @@ class PushApplier {
   ): { reason: string } | { mappedTo: string | null } {
     if (operation === "INSERT") {
       if (current?.deleted) return { mappedTo: null };
-      const mappedTo = current ? null : this.mergedByName(table, recordId, payload);
+      const mappedTo = current ? null : this.mergedByName(store, table, recordId, payload);
       if (mappedTo !== null) return { mappedTo };
       const base = current ? (JSON.parse(current.data) as Json) : {};
-      this.write(table, recordId, { ...base, ...payload }, (current?.version ?? 0) + 1, false);
+      this.write(store, table, recordId, { ...base, ...payload }, (current?.version ?? 0) + 1, false);
       return { mappedTo: null };
     }
     if (operation !== "UPDATE") return { reason: "unsupported_operation" };
@@ -241,10 +265,10 @@ class PushApplier {
       mergedReceipt || table === "stores" || (table === "stock_batches" && Object.keys(payload).every((key) => QUANTITY_ONLY_BATCH_KEYS.has(key)));
     const sent = Number(payload._version);
     if (!unchecked && sent !== record.version) {
-      const ownWrites = Number.isFinite(sent) && sent < record.version && this.behindOnlyByOwnWrites(table, recordId, sent, record.version);
+      const ownWrites = Number.isFinite(sent) && sent < record.version && this.behindOnlyByOwnWrites(store, table, recordId, sent, record.version);
       if (!ownWrites) return { reason: "version_conflict" };
     }
-    this.write(table, recordId, { ...(JSON.parse(record.data) as Json), ...payload }, record.version + 1, false);
+    this.write(store, table, recordId, { ...(JSON.parse(record.data) as Json), ...payload }, record.version + 1, false);
     return { mappedTo: null };
   }
 
