@@ -126,6 +126,32 @@ describe("the prescriptions page", () => {
     expect(errors).toEqual([]);
   });
 
+  it("edits a prescription from its detail: a changed dosage replaces the medication, and the address returns to the queue", async () => {
+    const { page, errors } = await openSignedIn(served, "/prescriptions", { user: MANAGER, database });
+    await queueRow(page, "Bola Ade").click();
+    await detail(page).getByRole("button", { name: "Edit" }).click();
+    await page.getByRole("heading", { name: "Edit Prescription RX-2026-100" }).waitFor();
+    expect(await page.getByLabel("Patient Name *").inputValue()).toBe("Bola Ade");
+    await page.getByText("Prescribed Medications (1)").waitFor();
+
+    await page.getByRole("button", { name: "Edit AMOXICILLIN" }).click();
+    expect(await page.getByLabel("Dosage *").inputValue()).toBe("twice daily");
+    await page.getByLabel("Dosage *").fill("three times daily");
+    await page.getByRole("button", { name: "Add Medication" }).click();
+    await page.getByText("Quantity: 10 • Dosage: three times daily").waitFor();
+    await page.getByRole("button", { name: "Update Prescription" }).click();
+    await toast(page, "Prescription updated successfully!");
+    await page.waitForURL((url) => url.pathname === "/prescriptions" && url.search === "?tab=queue");
+
+    await expect
+      .poll(() => storedRows(page, "SELECT id, dosage, _deleted AS deleted FROM prescription_items WHERE prescription_id = 'rx-pending' ORDER BY _deleted DESC"))
+      .toEqual([
+        { id: "rx-pending-item", dosage: "twice daily", deleted: 1 },
+        { id: expect.not.stringMatching(/^rx-pending-item$/), dosage: "three times daily", deleted: 0 },
+      ]);
+    expect(errors).toEqual([]);
+  });
+
   it("moves a pending prescription through processing and readiness to the till", async () => {
     const { page, errors } = await openSignedIn(served, "/prescriptions", { user: MANAGER, database });
     await queueRow(page, "Bola Ade").click();

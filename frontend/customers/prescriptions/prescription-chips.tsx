@@ -1,9 +1,9 @@
 "use client";
 
-/** Small pieces the queue, the detail and the form share: initials, status, priority and a labelled field. */
+/** Small pieces the queue, the detail and the form share: initials, status, priority, a labelled field and a titled card. */
 import type { ReactNode } from "react";
 import { cn } from "@/foundation/format/cn";
-import { Label } from "@/foundation/ui";
+import { Card, CardContent, CardDescription, CardHeader, CardTitle, Label } from "@/foundation/ui";
 import type { PrescriptionStatus } from "../prescription-dispensing";
 import type { PrescriptionPriority } from "../prescription-records";
 import { patientInitials, PRIORITY_LABELS, STATUS_LABELS } from "./prescription-view";
@@ -43,5 +43,17 @@ export function Field({ id, label, children }: { id: string; label: string; chil
       <Label htmlFor={id}>{label}</Label>
       {children}
     </div>
+  );
+}
+
+export function SectionCard({ title, description, children }: { title: string; description?: string; children: ReactNode }) {
+  return (
+    <Card>
+      <CardHeader>
+        <CardTitle>{title}</CardTitle>
+        {description ? <CardDescription>{description}</CardDescription> : null}
+      </CardHeader>
+      <CardContent className="grid gap-3">{children}</CardContent>
+    </Card>
   );
 }

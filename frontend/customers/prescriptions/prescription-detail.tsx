@@ -10,11 +10,11 @@ import { useState, type ReactNode } from "react";
 import { toast } from "sonner";
 import { formatDateTime } from "@/foundation/format/dates";
 import { useFormatCurrency } from "@/foundation/format/use-format-currency";
-import { Button, Card, CardContent, CardHeader, CardTitle, EmptyState } from "@/foundation/ui";
+import { Button, EmptyState } from "@/foundation/ui";
 import { useDisplayName, useHasPermission } from "@/identity";
 import { getSaleForPrescription } from "@/pos/sale-reads";
 import type { PrescriptionStatus } from "../prescription-dispensing";
-import { PatientInitials, PriorityLabel, StatusLabel } from "./prescription-chips";
+import { PatientInitials, PriorityLabel, SectionCard, StatusLabel } from "./prescription-chips";
 import { isHandedOut, type PrescriptionEntry } from "./prescription-view";
 import { useUpdatePrescriptionStatusMutation } from "./use-prescription-queries";
 
@@ -145,78 +145,58 @@ export function PrescriptionDetail({ entry, onClose, onEdit }: PrescriptionDetai
       </div>
       {actions.length > 0 ? <div className="flex flex-wrap gap-2">{actions}</div> : null}
       <div className="grid gap-4 md:grid-cols-2">
-        <Card>
-          <CardHeader>
-            <CardTitle>Patient</CardTitle>
-          </CardHeader>
-          <CardContent>
-            <dl className="grid gap-3">
-              <Detail label="Name">{entry.patientName}</Detail>
-              <Detail label="Phone">{entry.patientPhone || "N/A"}</Detail>
-              <Detail label="Age">{entry.patientAge}</Detail>
-              {entry.insurance ? <Detail label="Insurance">{entry.insurance}</Detail> : null}
-            </dl>
-          </CardContent>
-        </Card>
-        <Card>
-          <CardHeader>
-            <CardTitle>Prescriber</CardTitle>
-          </CardHeader>
-          <CardContent>
-            <dl className="grid gap-3">
-              <Detail label="Doctor">{entry.doctorName}</Detail>
-              <Detail label="License Number">{entry.doctorLicense || "-"}</Detail>
-              <Detail label="Priority">
-                <PriorityLabel priority={entry.priority} />
-              </Detail>
-              <Detail label="Date Issued">{formatDateTime(entry.dateIssued)}</Detail>
-            </dl>
-          </CardContent>
-        </Card>
+        <SectionCard title="Patient">
+          <dl className="grid gap-3">
+            <Detail label="Name">{entry.patientName}</Detail>
+            <Detail label="Phone">{entry.patientPhone || "N/A"}</Detail>
+            <Detail label="Age">{entry.patientAge}</Detail>
+            {entry.insurance ? <Detail label="Insurance">{entry.insurance}</Detail> : null}
+          </dl>
+        </SectionCard>
+        <SectionCard title="Prescriber">
+          <dl className="grid gap-3">
+            <Detail label="Doctor">{entry.doctorName}</Detail>
+            <Detail label="License Number">{entry.doctorLicense || "-"}</Detail>
+            <Detail label="Priority">
+              <PriorityLabel priority={entry.priority} />
+            </Detail>
+            <Detail label="Date Issued">{formatDateTime(entry.dateIssued)}</Detail>
+          </dl>
+        </SectionCard>
       </div>
-      <Card>
-        <CardHeader>
-          <CardTitle>Prescribed Medications</CardTitle>
-        </CardHeader>
-        <CardContent className="grid gap-3">
-          {entry.medications.length === 0 ? (
-            <p className="text-sm text-muted-foreground">No medications listed</p>
-          ) : (
-            <ul className="grid gap-2" data-slot="prescribed-medications">
-              {entry.medications.map((medication) => (
-                <li key={medication.id} className="flex items-start justify-between gap-3 rounded-md border p-3">
-                  <div className="grid min-w-0 gap-0.5">
-                    <span className="flex items-center gap-2 font-medium">
-                      {displayName(medication.productName)}
-                      <span className="inline-flex items-center gap-1 text-xs font-normal text-green-800 dark:text-green-300">
-                        <CheckCircle2Icon aria-hidden className="size-3.5" />
-                        Available
-                      </span>
+      <SectionCard title="Prescribed Medications">
+        {entry.medications.length === 0 ? (
+          <p className="text-sm text-muted-foreground">No medications listed</p>
+        ) : (
+          <ul className="grid gap-2" data-slot="prescribed-medications">
+            {entry.medications.map((medication) => (
+              <li key={medication.id} className="flex items-start justify-between gap-3 rounded-md border p-3">
+                <div className="grid min-w-0 gap-0.5">
+                  <span className="flex items-center gap-2 font-medium">
+                    {displayName(medication.productName)}
+                    <span className="inline-flex items-center gap-1 text-xs font-normal text-green-800 dark:text-green-300">
+                      <CheckCircle2Icon aria-hidden className="size-3.5" />
+                      Available
                     </span>
-                    <span className="text-sm text-muted-foreground">{`Strength: ${medication.strength || "-"} • Qty: ${medication.quantity}`}</span>
-                    <span className="text-sm text-muted-foreground">{`Dosage: ${medication.dosage || "-"}`}</span>
-                    {medication.instructions ? <span className="text-sm">{medication.instructions}</span> : null}
-                  </div>
-                  <span className="shrink-0 font-medium">{format(medication.cost)}</span>
-                </li>
-              ))}
-            </ul>
-          )}
-          <p className="flex justify-between border-t pt-3 font-semibold">
-            <span>Total Cost:</span>
-            <span>{format(entry.totalCost)}</span>
-          </p>
-        </CardContent>
-      </Card>
+                  </span>
+                  <span className="text-sm text-muted-foreground">{`Strength: ${medication.strength || "-"} • Qty: ${medication.quantity}`}</span>
+                  <span className="text-sm text-muted-foreground">{`Dosage: ${medication.dosage || "-"}`}</span>
+                  {medication.instructions ? <span className="text-sm">{medication.instructions}</span> : null}
+                </div>
+                <span className="shrink-0 font-medium">{format(medication.cost)}</span>
+              </li>
+            ))}
+          </ul>
+        )}
+        <p className="flex justify-between border-t pt-3 font-semibold">
+          <span>Total Cost:</span>
+          <span>{format(entry.totalCost)}</span>
+        </p>
+      </SectionCard>
       {entry.notes ? (
-        <Card>
-          <CardHeader>
-            <CardTitle>Clinical Notes</CardTitle>
-          </CardHeader>
-          <CardContent>
-            <p className="text-sm whitespace-pre-wrap">{entry.notes}</p>
-          </CardContent>
-        </Card>
+        <SectionCard title="Clinical Notes">
+          <p className="text-sm whitespace-pre-wrap">{entry.notes}</p>
+        </SectionCard>
       ) : null}
     </section>
   );

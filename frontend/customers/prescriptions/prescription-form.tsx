@@ -8,11 +8,11 @@ import { XIcon } from "lucide-react";
 import { useEffect, useState } from "react";
 import { toast } from "sonner";
 import { logCrash } from "@/foundation/crash-log";
-import { Button, Card, CardContent, CardDescription, CardHeader, CardTitle, Input, Select, SelectContent, SelectItem, SelectTrigger, SelectValue, Textarea } from "@/foundation/ui";
+import { Button, Input, Select, SelectContent, SelectItem, SelectTrigger, SelectValue, Textarea } from "@/foundation/ui";
 import { getPrescriptionItems } from "../prescription-dispensing";
 import { getPrescriptionById, type PrescriptionItemFields, type PrescriptionPriority } from "../prescription-records";
 import { MedicationEntryBox, MedicationList } from "./medication-entry";
-import { Field } from "./prescription-chips";
+import { Field, SectionCard } from "./prescription-chips";
 import {
   clampAgeInput,
   EMPTY_PATIENT_FORM,
@@ -131,105 +131,80 @@ export function PrescriptionForm({ editId, onLeave }: PrescriptionFormProps) {
         </div>
 
         <div className="grid gap-4 md:grid-cols-2">
-          <Card>
-            <CardHeader>
-              <CardTitle>Patient Information</CardTitle>
-            </CardHeader>
-            <CardContent className="grid gap-3">
-              <Field id="rx-patient-name" label="Patient Name *">
-                <Input id="rx-patient-name" placeholder="Enter patient name" value={form.patientName} onChange={(e) => set("patientName", e.target.value)} />
-              </Field>
-              <Field id="rx-patient-phone" label="Phone Number *">
-                <Input id="rx-patient-phone" type="tel" placeholder="08012345678" value={form.patientPhone} onChange={(e) => set("patientPhone", e.target.value)} />
-              </Field>
-              <Field id="rx-patient-age" label="Age">
-                <Input
-                  id="rx-patient-age"
-                  type="number"
-                  inputMode="numeric"
-                  min={0}
-                  max={120}
-                  value={form.patientAge}
-                  onChange={(e) => set("patientAge", clampAgeInput(e.target.value))}
-                />
-              </Field>
-            </CardContent>
-          </Card>
-          <Card>
-            <CardHeader>
-              <CardTitle>Prescriber Information</CardTitle>
-            </CardHeader>
-            <CardContent className="grid gap-3">
-              <Field id="rx-doctor-name" label="Doctor Name *">
-                <Input id="rx-doctor-name" value={form.doctorName} onChange={(e) => set("doctorName", e.target.value)} />
-              </Field>
-              <Field id="rx-doctor-license" label="License Number *">
-                <Input id="rx-doctor-license" placeholder="MDCN/12345" value={form.doctorLicense} onChange={(e) => set("doctorLicense", e.target.value)} />
-              </Field>
-              <Field id="rx-priority" label="Priority">
-                <Select value={form.priority} onValueChange={(value) => set("priority", value as PrescriptionPriority)}>
-                  <SelectTrigger id="rx-priority" className="w-full">
-                    <SelectValue />
-                  </SelectTrigger>
-                  <SelectContent>
-                    {(Object.keys(PRIORITY_LABELS) as PrescriptionPriority[]).map((priority) => (
-                      <SelectItem key={priority} value={priority}>
-                        {PRIORITY_LABELS[priority]}
-                      </SelectItem>
-                    ))}
-                  </SelectContent>
-                </Select>
-              </Field>
-              <Field id="rx-insurance" label="Insurance (Optional)">
-                <Input id="rx-insurance" placeholder="NHIS, HMO, etc." value={form.insurance} onChange={(e) => set("insurance", e.target.value)} />
-              </Field>
-            </CardContent>
-          </Card>
-        </div>
-
-        <Card>
-          <CardHeader>
-            <CardTitle>Medications</CardTitle>
-            <CardDescription>Add each prescribed medication from the products in stock.</CardDescription>
-          </CardHeader>
-          <CardContent className="grid gap-4">
-            <MedicationEntryBox entry={entry} onChange={setEntry} onAdd={(medication) => setMedications((current) => [...current, medication])} />
-            <MedicationList
-              medications={medications}
-              onEdit={(index) => {
-                setEntry(entryFromMedication(medications[index]));
-                setMedications((current) => current.filter((_, position) => position !== index));
-              }}
-              onRemove={(index) => setMedications((current) => current.filter((_, position) => position !== index))}
-            />
-          </CardContent>
-        </Card>
-
-        <Card>
-          <CardHeader>
-            <CardTitle>Clinical Notes</CardTitle>
-          </CardHeader>
-          <CardContent>
-            <Field id="rx-notes" label="Additional Notes (Optional)">
-              <Textarea
-                id="rx-notes"
-                placeholder="Any special instructions, allergies, or clinical notes..."
-                value={form.notes}
-                onChange={(e) => set("notes", e.target.value)}
+          <SectionCard title="Patient Information">
+            <Field id="rx-patient-name" label="Patient Name *">
+              <Input id="rx-patient-name" placeholder="Enter patient name" value={form.patientName} onChange={(e) => set("patientName", e.target.value)} />
+            </Field>
+            <Field id="rx-patient-phone" label="Phone Number *">
+              <Input id="rx-patient-phone" type="tel" placeholder="08012345678" value={form.patientPhone} onChange={(e) => set("patientPhone", e.target.value)} />
+            </Field>
+            <Field id="rx-patient-age" label="Age">
+              <Input
+                id="rx-patient-age"
+                type="number"
+                inputMode="numeric"
+                min={0}
+                max={120}
+                value={form.patientAge}
+                onChange={(e) => set("patientAge", clampAgeInput(e.target.value))}
               />
             </Field>
-          </CardContent>
-        </Card>
+          </SectionCard>
+          <SectionCard title="Prescriber Information">
+            <Field id="rx-doctor-name" label="Doctor Name *">
+              <Input id="rx-doctor-name" value={form.doctorName} onChange={(e) => set("doctorName", e.target.value)} />
+            </Field>
+            <Field id="rx-doctor-license" label="License Number *">
+              <Input id="rx-doctor-license" placeholder="MDCN/12345" value={form.doctorLicense} onChange={(e) => set("doctorLicense", e.target.value)} />
+            </Field>
+            <Field id="rx-priority" label="Priority">
+              <Select value={form.priority} onValueChange={(value) => set("priority", value as PrescriptionPriority)}>
+                <SelectTrigger id="rx-priority" className="w-full">
+                  <SelectValue />
+                </SelectTrigger>
+                <SelectContent>
+                  {(Object.keys(PRIORITY_LABELS) as PrescriptionPriority[]).map((priority) => (
+                    <SelectItem key={priority} value={priority}>
+                      {PRIORITY_LABELS[priority]}
+                    </SelectItem>
+                  ))}
+                </SelectContent>
+              </Select>
+            </Field>
+            <Field id="rx-insurance" label="Insurance (Optional)">
+              <Input id="rx-insurance" placeholder="NHIS, HMO, etc." value={form.insurance} onChange={(e) => set("insurance", e.target.value)} />
+            </Field>
+          </SectionCard>
+        </div>
+
+        <SectionCard title="Medications" description="Add each prescribed medication from the products in stock.">
+          <MedicationEntryBox entry={entry} onChange={setEntry} onAdd={(medication) => setMedications((current) => [...current, medication])} />
+          <MedicationList
+            medications={medications}
+            onEdit={(index) => {
+              setEntry(entryFromMedication(medications[index]));
+              setMedications((current) => current.filter((_, position) => position !== index));
+            }}
+            onRemove={(index) => setMedications((current) => current.filter((_, position) => position !== index))}
+          />
+        </SectionCard>
+
+        <SectionCard title="Clinical Notes">
+          <Field id="rx-notes" label="Additional Notes (Optional)">
+            <Textarea
+              id="rx-notes"
+              placeholder="Any special instructions, allergies, or clinical notes..."
+              value={form.notes}
+              onChange={(e) => set("notes", e.target.value)}
+            />
+          </Field>
+        </SectionCard>
 
         <div className="flex flex-wrap gap-2 pb-6">
           <Button type="submit" disabled={save.isPending}>
             {editing ? "Update Prescription" : "Create Prescription"}
           </Button>
-          <Button
-            type="button"
-            variant="outline"
-            onClick={clear}
-          >
+          <Button type="button" variant="outline" onClick={clear}>
             {editing ? "Reset Form" : "Clear Form"}
           </Button>
           {editing ? (

@@ -7,7 +7,7 @@ import { useMemo, useRef, useState } from "react";
 import { cn } from "@/foundation/format/cn";
 import { formatDateToDDMMYYYY } from "@/foundation/format/dates";
 import { genericFuzzySearch } from "@/foundation/search";
-import { Button, EmptyState, ResponsiveTabLabel, SearchInput, useDebouncedValue } from "@/foundation/ui";
+import { ChoiceChips, EmptyState, SearchInput, useDebouncedValue, useMediaQuery } from "@/foundation/ui";
 import { useDisplayName, useHasPermission } from "@/identity";
 import { PatientInitials, StatusLabel } from "./prescription-chips";
 import { matchesQueueFilter, QUEUE_FILTERS, type PrescriptionEntry, type QueueFilter } from "./prescription-view";
@@ -31,6 +31,8 @@ export function PrescriptionQueue({ entries, loading, failed, onRetry, selectedI
   const [search, setSearch] = useState("");
   const settledSearch = useDebouncedValue(search, SEARCH_DELAY_MS);
   const [filter, setFilter] = useState<QueueFilter>("all");
+  // The filters' short labels below 768 px.
+  const wide = useMediaQuery("(min-width: 768px)");
 
   const found = useMemo(
     () => genericFuzzySearch(settledSearch, entries, ["patientName", "prescriptionNumber", "doctorName"]),
@@ -124,20 +126,12 @@ export function PrescriptionQueue({ entries, loading, failed, onRetry, selectedI
   return (
     <section className="grid content-start gap-3" aria-label="Prescriptions">
       <SearchInput value={search} onChange={setSearch} placeholder="Search by patient or medication" aria-label="Search by patient or medication" />
-      <div role="group" aria-label="Status filters" className="flex flex-wrap gap-1">
-        {QUEUE_FILTERS.map((option) => (
-          <Button
-            key={option.value}
-            type="button"
-            size="sm"
-            variant={filter === option.value ? "default" : "outline"}
-            aria-pressed={filter === option.value}
-            onClick={() => setFilter(option.value)}
-          >
-            <ResponsiveTabLabel long={option.label} short={option.short} />
-          </Button>
-        ))}
-      </div>
+      <ChoiceChips
+        label="Status filters"
+        options={QUEUE_FILTERS.map((option) => ({ value: option.value, label: wide ? option.label : option.short }))}
+        value={filter}
+        onValueChange={(value) => setFilter(value as QueueFilter)}
+      />
       {found.isFuzzyFallback && shown.length > 0 ? (
         <p className="text-sm text-muted-foreground" data-slot="fuzzy-banner">
           Did you mean? (No exact matches found)
