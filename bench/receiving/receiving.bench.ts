@@ -16,6 +16,7 @@ import { receivePurchaseOrder } from "../../frontend/procurement/receiving";
 import { connectStockLedger } from "../../frontend/stock";
 import { newDatabase } from "../lib/databases";
 import { CATALOG_PRODUCTS, HAND_WRITTEN_PRODUCTS_SQL, layDownCatalog, layDownOrder, LINES, OWING_PRODUCTS, plainReceipt, SALES_PER_PRODUCT, STORE_ID, USER_ID } from "./work";
+import { fastestOf, timed } from "../lib/timing";
 
 const ROUNDS = 5;
 const RECEIPT_RATIO = 3;
@@ -23,17 +24,7 @@ const RECEIPT_BROWSER_MS = 2000;
 const LIST_RATIO = 2;
 const LIST_BROWSER_MS = 400;
 
-async function timed(work: () => Promise<unknown>): Promise<number> {
-  const started = performance.now();
-  await work();
-  return performance.now() - started;
-}
-
-async function best(work: () => Promise<number>): Promise<number> {
-  let fastest = Infinity;
-  for (let round = 0; round < ROUNDS; round++) fastest = Math.min(fastest, await work());
-  return fastest;
-}
+const best = (work: () => Promise<number>) => fastestOf(ROUNDS, work);
 
 const verdict = (ok: boolean) => (ok ? "ok" : "OVER");
 

@@ -11,23 +11,14 @@ import { verifyStockIntegrity } from "../../frontend/stock/stock-integrity";
 import { browserOn, hostOn, type Setup } from "../lib/databases";
 import { startOnCopyOf, withDesktopPage } from "../lib/desktop-page";
 import { BATCHES, ensureIntegrityDatabase, MOVEMENTS_PER_BATCH, PLAIN_SUM_SQL, STORE_ID } from "./work";
+import { fastestOf, timed } from "../lib/timing";
 
 const ROUNDS = 3;
 const DESKTOP_GOAL_MS = 2000;
 const BROWSER_GOAL_MS = 5000;
 const RATIO_GOAL = 2;
 
-async function timed(work: () => Promise<unknown>): Promise<number> {
-  const started = performance.now();
-  await work();
-  return performance.now() - started;
-}
-
-async function best(work: () => Promise<number>): Promise<number> {
-  let fastest = Infinity;
-  for (let round = 0; round < ROUNDS; round++) fastest = Math.min(fastest, await work());
-  return fastest;
-}
+const best = (work: () => Promise<number>) => fastestOf(ROUNDS, work);
 
 const verdict = (ok: boolean) => (ok ? "ok" : "OVER");
 const lines: string[] = [];

@@ -1,16 +1,18 @@
 // @vitest-environment jsdom
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { query } from "@/data/db";
+import { query, transaction } from "@/data/db";
 import { ENGINES, type TestDatabase } from "@/data/testing/test-database";
 import {
   draftSubmissionItems,
+  typeAdjustmentQuantity,
   hasActiveStockAdjustmentDraft,
   migrateAdjustmentDraftState,
   useStockAdjustmentDraftStore,
   type AdjustmentDraftItem,
 } from "./adjustment-drafts";
 import { clearLocalDrafts } from "./local-drafts";
-import { closeShop, openShop } from "./test-fixtures";
+import { applyStockDelta } from "./stock-delta";
+import { addProduct, closeShop, openShop, receiveBatch } from "./test-fixtures";
 
 const item = (productId: string, currentStock: number, quantity: number | null, typed = quantity !== null): AdjustmentDraftItem => ({
   productId,
@@ -80,6 +82,24 @@ describe.each(ENGINES)("adjustment drafts on the %s engine", (engine) => {
     await clearLocalDrafts({ preserveStoreAudit: true });
     expect(hasActiveStockAdjustmentDraft("store-1")).toBe(false);
     await vi.waitFor(async () => expect(await rows()).toEqual([]));
+  });
+
+  it("measures a count against the stock on hand when it is typed, not when the item was added", async () => {
+    const product = await addProduct("Amoxil");
+    await receiveBatch(product, { units: 10 });
+    store().setActiveStoreId("store-1");
+    store().setReason("inventory_count");
+    store().addItem({ productId: product, name: "Amoxil", sku: "123", currentStock: 10 });
+    await transaction((tx) => applyStockDelta({ productId: product, delta: -3, unitCost: 0, reason: "sold", referenceId: "s", referenceType: "sale", batchPrefix: "X", performedBy: null }, tx));
+
+    await typeAdjustmentQuantity(product, 7);
+    expect(store().draft.items[0]).toMatchObject({ currentStock: 7, quantity: 7, typed: true });
+    expect(draftSubmissionItems(store().draft)).toEqual([]);
+    await typeAdjustmentQuantity(product, 0);
+    expect(draftSubmissionItems(store().draft).map((item) => item.delta)).toEqual([-7]);
+    await typeAdjustmentQuantity(product, null);
+    expect(store().draft.items[0]).toMatchObject({ quantity: null });
+    expect(store().draft.items[0].typed).toBeUndefined();
   });
 
   it("carries a draft begun before any store was known over to the first store", async () => {

@@ -9,6 +9,7 @@ import { createJSONStorage, persist, type StateStorage } from "zustand/middlewar
 import { execute, getActiveStoreId, getDatabase, query } from "@/data/db";
 import { readRaw, removeKey, writeRaw } from "@/foundation/storage/browser-storage";
 import { DEFAULT_ADJUSTMENT_REASON, resolveAdjustmentDelta } from "./adjustment-reasons";
+import { getProductStockQuantity } from "./batches";
 import type { StockAdjustmentItem } from "./stock-adjustments";
 
 export const STOCK_ADJUSTMENT_DRAFT_KEY = "stock-adjustment-draft";
@@ -303,4 +304,20 @@ export function clearAllStockAdjustmentDrafts(): void {
 /** The same, following the drafts as they change. */
 export function useHasActiveStockAdjustmentDraft(storeId: string | null): boolean {
   return useStockAdjustmentDraftStore((state) => storeHasActiveDraft(state, storeId));
+}
+
+/**
+ * A quantity typed into the draft, then the on-hand stock read again into the item, so that what is
+ * posted is measured against the stock as it stands when counted, not when the item was added.
+ */
+export async function typeAdjustmentQuantity(productId: string, quantity: number | null): Promise<void> {
+  const { setQuantity } = useStockAdjustmentDraftStore.getState();
+  setQuantity(productId, quantity);
+  try {
+    const stock = await getProductStockQuantity(productId);
+    const item = useStockAdjustmentDraftStore.getState().draft.items.find((entry) => entry.productId === productId);
+    if (item) setQuantity(productId, isTypedQuantity(item) ? item.quantity : null, stock);
+  } catch (error) {
+    console.error("Reading the on-hand stock failed", error);
+  }
 }

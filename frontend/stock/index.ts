@@ -22,6 +22,7 @@ export * from "./movement-display";
 export * from "./adjustment-reasons";
 export * from "./adjustment-groups";
 export * from "./stock-adjustments";
+export * from "./adjustment-drafts";
 export * from "./transfers";
 /** Repeatable ids of the rows a received delivery writes. */
 export { repeatableId as receiptRecordId } from "@/data/db";

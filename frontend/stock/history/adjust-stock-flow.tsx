@@ -12,9 +12,8 @@ import type { PickerOption } from "@/catalog/product-form/picker-candidates";
 import { useProductsWithDetails } from "@/catalog/use-catalog-queries";
 import { Button, Input, Label, Textarea, useMediaQuery } from "@/foundation/ui";
 import { useAuth, useDisplayName } from "@/identity";
-import { draftItemDelta, draftSubmissionItems, useStockAdjustmentDraftStore, type AdjustmentDraftItem } from "../adjustment-drafts";
+import { draftItemDelta, draftSubmissionItems, typeAdjustmentQuantity, useStockAdjustmentDraftStore, type AdjustmentDraftItem } from "../adjustment-drafts";
 import { ADJUSTMENT_REASONS, adjustmentQuantityLabel, adjustmentReasonLabel, buildAdjustmentReason, computeStockAfter } from "../adjustment-reasons";
-import { getProductStockQuantity } from "../batches";
 import { getProductsMovedBy, submitStockAdjustment } from "../stock-adjustments";
 
 const NOTE_LIMIT = 200;
@@ -85,7 +84,7 @@ function ItemsStep({ onDone }: { onDone: () => void }) {
   const { user } = useAuth();
   const display = useDisplayName();
   const table = useMediaQuery("(min-width: 640px)");
-  const { draft, addItem, setQuantity, removeItem, clearDraft } = useStockAdjustmentDraftStore();
+  const { draft, addItem, removeItem, clearDraft } = useStockAdjustmentDraftStore();
   const { data: catalog } = useProductsWithDetails();
   const [pickerText, setPickerText] = useState("");
   const [submitting, setSubmitting] = useState(false);
@@ -118,18 +117,9 @@ function ItemsStep({ onDone }: { onDone: () => void }) {
     });
   };
 
-  // The count is measured against the stock as it stands when it is typed, not when the item was added.
   const type = (productId: string, text: string) => {
-    const quantity = text === "" ? null : Math.floor(Math.abs(Number(text)));
-    if (quantity !== null && !Number.isFinite(quantity)) return;
-    setQuantity(productId, quantity);
-    void getProductStockQuantity(productId).then(
-      (stock) => {
-        const item = useStockAdjustmentDraftStore.getState().draft.items.find((entry) => entry.productId === productId);
-        if (item) setQuantity(productId, item.typed ? item.quantity : null, stock);
-      },
-      (error: unknown) => console.error("Reading the on-hand stock failed", error),
-    );
+    const quantity = text === "" ? null : Number(text);
+    if (quantity === null || Number.isSafeInteger(quantity)) void typeAdjustmentQuantity(productId, quantity);
   };
 
   const submit = async () => {

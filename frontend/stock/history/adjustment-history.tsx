@@ -6,7 +6,7 @@ import { useEffect, useMemo, useState } from "react";
 import { cn } from "@/foundation/format/cn";
 import { formatDateSafe } from "@/foundation/format/dates";
 import { queryKeys } from "@/foundation/query/query-keys";
-import { Button, DateRangePicker, FilterPill, SearchInput, Skeleton, useMediaQuery, VirtualTable, type DateRangeValue } from "@/foundation/ui";
+import { Button, DateRangePicker, FilterPill, SearchInput, useMediaQuery, VirtualTable, type DateRangeValue } from "@/foundation/ui";
 import { dropAddressParams, useAddressParams } from "@/catalog/workspace/use-address-params";
 import { useGuardSession } from "@/foundation/frame/guard-session";
 import { useHasPermission } from "@/identity";
@@ -14,7 +14,7 @@ import { filterAdjustmentGroups, groupAdjustmentMovements, type AdjustmentGroup 
 import { ADJUSTMENT_REASONS, adjustmentSourceLabel, ALL_ADJUSTMENT_REASONS } from "../adjustment-reasons";
 import { AUDIT_REFERENCE_TYPE } from "../constants";
 import { AdjustStockFlow } from "./adjust-stock-flow";
-import { HistoryRangeNote } from "./history-filters";
+import { HistoryPlaceholder, HistoryRangeNote } from "./history-filters";
 import { groupByDay } from "./ledger-rows";
 import { useMovementHistory } from "./use-movement-history";
 
@@ -58,14 +58,8 @@ export function AdjustmentHistory() {
       </div>
       <HistoryRangeNote hasRange={history.hasRange} fullHistory={history.fullHistory} onClearRange={() => setRange({})} prefix="Showing the last " />
 
-      {history.loading ? (
-        <div className="grid gap-2">
-          {Array.from({ length: 5 }, (_, n) => (
-            <Skeleton key={n} className="h-14 w-full" />
-          ))}
-        </div>
-      ) : records.length === 0 ? (
-        <p className="py-10 text-center text-sm text-muted-foreground">No adjustments found</p>
+      {history.loading || records.length === 0 ? (
+        <HistoryPlaceholder loading={history.loading} empty={records.length === 0} emptyText="No adjustments found" />
       ) : wide ? (
         <VirtualTable
           aria-label="Stock adjustments"

@@ -2,7 +2,7 @@
 
 /** The parts both history tabs share: the note on what is loaded, and the arrow keys that scroll the wide table. */
 import { useEffect } from "react";
-import { Button } from "@/foundation/ui";
+import { Button, Skeleton } from "@/foundation/ui";
 import { RECENT_HISTORY_DAYS } from "./use-movement-history";
 
 export function HistoryRangeNote({ hasRange, fullHistory, onClearRange, prefix = "Showing last " }: { hasRange: boolean; fullHistory: boolean; onClearRange: () => void; prefix?: string }) {
@@ -20,6 +20,20 @@ export function HistoryRangeNote({ hasRange, fullHistory, onClearRange, prefix =
       {RECENT_HISTORY_DAYS} days. Search or select a date range to look further back.
     </p>
   );
+}
+
+/** What a history tab shows in place of its rows: a skeleton while the first load runs, else its empty text; null once there are rows. */
+export function HistoryPlaceholder({ loading, empty, emptyText }: { loading: boolean; empty: boolean; emptyText: string }) {
+  if (loading) {
+    return (
+      <div className="grid gap-2" data-slot="history-loading">
+        {Array.from({ length: 6 }, (_, n) => (
+          <Skeleton key={n} className="h-12 w-full" />
+        ))}
+      </div>
+    );
+  }
+  return empty ? <p className="py-10 text-center text-sm text-muted-foreground">{emptyText}</p> : null;
 }
 
 const KEY_OWNERS = "input, textarea, select, [contenteditable=true], [role=listbox], [role=menu], [role=grid], [role=combobox], [role=dialog]";

@@ -14,7 +14,6 @@ import {
   FilterPill,
   ScrollToTopButton,
   SearchInput,
-  Skeleton,
   SortableHeaderCell,
   useMediaQuery,
   useSortableData,
@@ -25,7 +24,7 @@ import { dropAddressParams, useAddressParams } from "@/catalog/workspace/use-add
 import { useAuth, useStore } from "@/identity";
 import { FILTER_TYPES, formatMovementDate, formatMovementTime, getTypeIcon, getTypeIconBg, matchesMovementFilter } from "../movement-display";
 import { TransferStockDialog } from "../transfer/transfer-stock-dialog";
-import { HistoryRangeNote, useArrowKeysScroll } from "./history-filters";
+import { HistoryPlaceholder, HistoryRangeNote, useArrowKeysScroll } from "./history-filters";
 import { groupByDay, toLedgerRow, type LedgerRow } from "./ledger-rows";
 import { MovementTypeBadge, ReviewBadges, signedQuantity } from "./movement-badges";
 import { MovementDetailDialog } from "./movement-detail-dialog";
@@ -117,14 +116,8 @@ export function MovementLedger() {
         </div>
       </div>
 
-      {history.loading ? (
-        <div className="grid gap-2" data-slot="ledger-loading">
-          {Array.from({ length: 6 }, (_, n) => (
-            <Skeleton key={n} className="h-12 w-full" />
-          ))}
-        </div>
-      ) : sortedRows.length === 0 ? (
-        <p className="py-10 text-center text-sm text-muted-foreground">No movements found</p>
+      {history.loading || sortedRows.length === 0 ? (
+        <HistoryPlaceholder loading={history.loading} empty={sortedRows.length === 0} emptyText="No movements found" />
       ) : wide ? (
         <>
           <VirtualTable

@@ -27,6 +27,25 @@ export interface TransferStockDialogProps {
 
 type Products = { storeId: string; loading: boolean; rows: TransferableProduct[] };
 
+function StoreSelect({ id, stores, except, value, onChange }: { id: string; stores: readonly { id: string; name?: unknown }[]; except: string; value: string; onChange: (storeId: string) => void }) {
+  return (
+    <Select value={value} onValueChange={onChange}>
+      <SelectTrigger id={id}>
+        <SelectValue placeholder="Select a store" />
+      </SelectTrigger>
+      <SelectContent>
+        {stores
+          .filter((store) => store.id !== except)
+          .map((store) => (
+            <SelectItem key={store.id} value={store.id}>
+              {typeof store.name === "string" && store.name ? store.name : store.id}
+            </SelectItem>
+          ))}
+      </SelectContent>
+    </Select>
+  );
+}
+
 export function TransferStockDialog({ open, onOpenChange, onTransferred }: TransferStockDialogProps) {
   const { user } = useAuth();
   const { availableStores, activeStoreId, storeProfile } = useStore();
@@ -126,46 +145,23 @@ export function TransferStockDialog({ open, onOpenChange, onTransferred }: Trans
       <div className="grid gap-4 overflow-y-auto p-1" data-slot="transfer-stock">
         <div className="grid gap-1.5">
           <Label htmlFor="transfer-source">From store</Label>
-          <Select
+          <StoreSelect
+            id="transfer-source"
+            stores={availableStores}
+            except={dest}
             value={source}
-            onValueChange={(next) => {
+            onChange={(next) => {
               if (next === source) return;
               setSource(next);
               setProduct(null);
             }}
-          >
-            <SelectTrigger id="transfer-source">
-              <SelectValue placeholder="Select a store" />
-            </SelectTrigger>
-            <SelectContent>
-              {availableStores
-                .filter((store) => store.id !== dest)
-                .map((store) => (
-                  <SelectItem key={store.id} value={store.id}>
-                    {store.name || store.id}
-                  </SelectItem>
-                ))}
-            </SelectContent>
-          </Select>
+          />
         </div>
 
         <div className="grid gap-1.5">
           <Label htmlFor="transfer-dest">To store</Label>
           {chooseDestination ? (
-            <Select value={chosenDest} onValueChange={setChosenDest}>
-              <SelectTrigger id="transfer-dest">
-                <SelectValue placeholder="Select a store" />
-              </SelectTrigger>
-              <SelectContent>
-                {availableStores
-                  .filter((store) => store.id !== source)
-                  .map((store) => (
-                    <SelectItem key={store.id} value={store.id}>
-                      {store.name || store.id}
-                    </SelectItem>
-                  ))}
-              </SelectContent>
-            </Select>
+            <StoreSelect id="transfer-dest" stores={availableStores} except={source} value={chosenDest} onChange={setChosenDest} />
           ) : (
             <Input id="transfer-dest" readOnly value={storeName(dest) || storeProfile?.name || "Your store"} />
           )}
