@@ -9,6 +9,14 @@ import { getReportDefinition, getReportHeaders, getReportNote, type ReportId } f
 import type { ReportRow, SalesFilters } from "./report-queries";
 import type { ReportPdfInput } from "./pdf";
 
+const DATE_ONLY = /^(\d{4})-(\d{2})-(\d{2})$/;
+
+/** DD/MM/YYYY of a date cell; a plain calendar day is rearranged without a date round trip, as a year's rows are many. */
+function reportDate(value: string | Date): string {
+  const day = typeof value === "string" ? DATE_ONLY.exec(value) : null;
+  return day ? `${day[3]}/${day[2]}/${day[1]}` : formatDateToDDMMYYYY(value);
+}
+
 export async function getReportRows(id: ReportId, from: string | undefined, to: string | undefined, filters: SalesFilters, uppercase: boolean): Promise<ReportRow[]> {
   const report = getReportDefinition(id);
   const rows = report.takesSalesFilters ? await report.fetch(from, to, filters) : report.takesDateRange ? await report.fetch(from, to) : await report.fetch();
@@ -17,7 +25,7 @@ export async function getReportRows(id: ReportId, from: string | undefined, to: 
     const row = { ...source };
     for (const column of report.dateColumns) {
       const value = row[column];
-      if (typeof value === "string" || value instanceof Date) row[column] = formatDateToDDMMYYYY(value);
+      if (typeof value === "string" || value instanceof Date) row[column] = reportDate(value);
     }
     for (const column of report.nameColumns) {
       const value = row[column];

@@ -58,19 +58,21 @@ const REFUNDED_OF_SALE = (alias: string) => `(SELECT COALESCE(SUM(r.total_refund
 export async function fetchSalesReportData(from?: string, to?: string, filters?: SalesFilters): Promise<ReportRow[]> {
   const scope = saleScope("s", from, to, filters);
   return query<ReportRow>(
-    `SELECT s.transaction_number AS "Transaction #",
+    `WITH refunds AS (SELECT r.sale_id, SUM(r.total_refunded) AS refunded FROM returns r WHERE ${LIVE("r")} GROUP BY r.sale_id)
+     SELECT s.transaction_number AS "Transaction #",
             date(s.transaction_date, 'localtime') AS "Date",
             CASE WHEN c.id IS NULL OR COALESCE(c.first_name, '') = '' THEN 'Walk-in'
                  ELSE trim(c.first_name || ' ' || COALESCE(c.last_name, '')) END AS "Customer",
             trim(COALESCE(u.first_name, '') || ' ' || COALESCE(u.last_name, '')) AS "Cashier",
             s.payment_method AS "Payment Method",
             s.subtotal AS "Subtotal", s.tax_amount AS "Tax", s.discount_total AS "Discount", s.total_amount AS "Total",
-            ${REFUNDED_OF_SALE("s")} AS "Refunded",
-            COALESCE(s.total_amount, 0) - ${REFUNDED_OF_SALE("s")} AS "Net Total",
+            COALESCE(rf.refunded, 0) AS "Refunded",
+            COALESCE(s.total_amount, 0) - COALESCE(rf.refunded, 0) AS "Net Total",
             s.payment_status AS "Status"
        FROM sales s
        LEFT JOIN customers c ON c.id = s.customer_id
        LEFT JOIN users u ON u.id = s.user_id
+       LEFT JOIN refunds rf ON rf.sale_id = s.id
       WHERE ${scope.sql}
       ORDER BY s.transaction_date DESC`,
     scope.params,
@@ -102,16 +104,17 @@ export async function fetchStockBatchReportData(): Promise<ReportRow[]> {
 export async function fetchTopSellersReportData(from?: string, to?: string, filters?: SalesFilters): Promise<ReportRow[]> {
   const scope = saleScope("s", from, to, filters);
   const rows = await query<{ Product: string | null; Category: string; "Qty Sold": number; Revenue: number }>(
-    `SELECT p.name AS "Product", COALESCE(c.name, '') AS "Category",
-            COALESCE(SUM(si.quantity), 0) AS "Qty Sold", COALESCE(SUM(si.total_price), 0) AS "Revenue"
-       FROM sale_items si
-       JOIN sales s ON s.id = si.sale_id
-       LEFT JOIN products p ON p.id = si.product_id
+    // Summed per product first, so only the 50 best sellers look up their names.
+    `SELECT p.name AS "Product", COALESCE(c.name, '') AS "Category", best.quantity AS "Qty Sold", best.revenue AS "Revenue"
+       FROM (SELECT si.product_id, COALESCE(SUM(si.quantity), 0) AS quantity, COALESCE(SUM(si.total_price), 0) AS revenue
+               FROM sale_items si JOIN sales s ON s.id = si.sale_id
+              WHERE ${LIVE("si")} AND ${scope.sql}
+              GROUP BY si.product_id
+              ORDER BY revenue DESC
+              LIMIT 50) AS best
+       LEFT JOIN products p ON p.id = best.product_id
        LEFT JOIN categories c ON c.id = p.category_id
-      WHERE ${LIVE("si")} AND ${scope.sql}
-      GROUP BY si.product_id
-      ORDER BY "Revenue" DESC
-      LIMIT 50`,
+      ORDER BY best.revenue DESC`,
     scope.params,
   );
   return rows.map((row) => {
