@@ -35,8 +35,8 @@ function stocked(db: Database.Database, id: string, name: string, units: number,
 
 const secondStore = (db: Database.Database) => db.prepare("INSERT INTO stores (id, name, is_initialized, staff_can_request_transfers) VALUES ('store-2', 'Ikeja Branch', 1, 0)").run();
 
-async function open(user: DeviceUser, path: string, database: number[]): Promise<Page> {
-  const { page } = await openSignedIn(served, path, { user, database, storage: ACTIVE_STORE, viewport: { width: 1280, height: 900 } });
+async function open(user: DeviceUser, path: string, database: number[], viewport = { width: 1280, height: 900 }): Promise<Page> {
+  const { page } = await openSignedIn(served, path, { user, database, storage: ACTIVE_STORE, viewport });
   return page;
 }
 
@@ -193,6 +193,41 @@ describe("stock adjustments and the movement ledger in chromium", () => {
     await page.getByText("Transfer marked as reviewed").waitFor();
     await row.getByText("Reviewed", { exact: true }).waitFor();
     await expect.poll(() => storedRows(page, "SELECT DISTINCT status FROM stock_movements WHERE reference_type = 'stock_transfer'")).toEqual([{ status: "reviewed" }]);
+    await page.context().close();
+  });
+
+  it("lists movements and adjustments as cards by day on a phone, where the adjust flow lists its items as cards", async () => {
+    const page = await open(
+      MANAGER,
+      "/inventory/ledger",
+      deviceImage({
+        users: [MANAGER],
+        seed: (db) => {
+          stocked(db, "p-amox", "amoxil", 12, { age: 0 });
+          db.prepare(
+            "INSERT INTO stock_movements (id, stock_batch_id, product_id, movement_type, quantity, reference_id, reference_type, reason, store_id, created_at) VALUES ('m-adj', 'b-p-amox', 'p-amox', 'adjustment', -2, 'ADJ-REF', 'stock_adjustment', 'Loss — shelf', 'store-1', ?)",
+          ).run(daysAgo(3));
+        },
+      }),
+      { width: 390, height: 844 },
+    );
+    const cards = page.locator("[data-slot=ledger-cards]");
+    await cards.getByRole("region", { name: "TODAY" }).getByText("PO-PO-REF-p-amox · System").waitFor();
+    await cards.getByRole("region", { name: "3 DAYS AGO" }).getByText("Loss — shelf · System").waitFor();
+    await expectNoSeriousA11yViolationsInBothModes(page, "movement cards");
+
+    await page.goto(`${served.url}/inventory/adjustments`);
+    const record = page.locator("[data-slot=adjustment-row]", { hasText: "ADJ-REF" });
+    await record.getByText("Quick adjustment · Loss · 1 item").waitFor();
+    await expectNoSeriousA11yViolationsInBothModes(page, "adjustment cards");
+
+    await page.locator("[data-slot=adjustment-history]").getByRole("button", { name: "Adjust Stock" }).click();
+    const flow = page.locator("[data-slot=adjust-stock-flow]");
+    await flow.getByRole("button", { name: "Continue" }).click();
+    await flow.getByRole("combobox", { name: "Add an item" }).fill("amox");
+    await page.getByRole("option", { name: /AMOXIL/ }).click();
+    await flow.locator("li[data-slot=adjust-item]").getByText("Current 12").waitFor();
+    await expectNoSeriousA11yViolationsInBothModes(page, "adjust flow on a phone");
     await page.context().close();
   });
 });
