@@ -266,8 +266,13 @@ export function createDatabaseCore(env: DatabaseEnvironment) {
         statement = database.prepare(sql);
         statement.bind(params as BindParams);
         const rows: Row[] = [];
+        // The names once per statement: `getAsObject` asks the engine for them again on every row.
+        const names = statement.getColumnNames();
         while (statement.step()) {
-          rows.push(statement.getAsObject());
+          const values = statement.get();
+          const row: Row = {};
+          for (let i = 0; i < names.length; i++) row[names[i]] = values[i];
+          rows.push(row);
           // The read holds the write chain, so nothing can change what it already read meanwhile.
           if (yieldsAllowed && rows.length % ROWS_PER_YIELD === 0) await yieldToPage();
         }
