@@ -79,11 +79,13 @@ export async function getPurchaseOrders(userId?: string | null): Promise<{ data:
 
 /** Live batches `b` of the line's product `p`. */
 const LIVE_BATCH = "b.product_id = p.id AND b._deleted = 0";
+/** ...and active: the batches the product's stock counts. */
+const LIVE_ACTIVE_BATCH = `${LIVE_BATCH} AND b.is_active = 1`;
 
 const ITEMS_SQL = `SELECT poi.*, p.name AS product_name, p.base_unit, p.bulk_unit, p.units_per_bulk AS product_units_per_bulk,
        p.selling_price AS current_selling_price, c.name AS category_name,
        (SELECT SUM(COALESCE(b.cost_price, 0) * b.quantity) * 1.0 / NULLIF(SUM(b.quantity), 0) FROM stock_batches b
-         WHERE ${LIVE_BATCH} AND b.is_active = 1 AND b.quantity > 0) AS current_cost_price,
+         WHERE ${LIVE_ACTIVE_BATCH} AND b.quantity > 0) AS current_cost_price,
        (SELECT b.cost_price FROM stock_batches b
          WHERE ${LIVE_BATCH} AND b.cost_price > 0 AND COALESCE(b.batch_number, '') <> ''
            AND UPPER(SUBSTR(b.batch_number, 1, 4)) <> 'ADJ-'
@@ -144,35 +146,25 @@ export type ProductForPO = Row & {
 };
 
 /**
- * The live products of the active store by name, with their last bought cost and stock. Each
- * figure comes from one pass over the batches: the newest bought batch per product by a window,
- * the stock and its weighted cost by a grouping.
+ * The live products of the active store by name, with their last bought cost and stock; each
+ * figure is one look-up of the product's batches through their product index.
  */
 export function getActiveProductsForPO(): Promise<ProductForPO[]> {
   const storeId = getActiveStoreId();
-  const scope = storeId ? " AND p.store_id = ?" : "";
-  const params = storeId ? [storeId] : [];
   return query<ProductForPO>(
-    `WITH held AS (
-       SELECT b.product_id, SUM(b.quantity) AS stock,
-              SUM(CASE WHEN b.quantity > 0 THEN COALESCE(b.cost_price, 0) * b.quantity END) * 1.0
-                / NULLIF(SUM(CASE WHEN b.quantity > 0 THEN b.quantity END), 0) AS average_cost
-         FROM stock_batches b WHERE b._deleted = 0 AND b.is_active = 1
-        GROUP BY b.product_id),
-     bought AS (
-       SELECT b.product_id, b.cost_price,
-              ROW_NUMBER() OVER (PARTITION BY b.product_id ORDER BY b.created_at DESC, b.rowid DESC) AS newest
-         FROM stock_batches b
-        WHERE b._deleted = 0 AND b.is_active = 1 AND b.cost_price > 0
-          AND UPPER(SUBSTR(COALESCE(b.batch_number, ''), 1, 4)) <> 'ADJ-')
-     SELECT p.id, p.name, p.bulk_unit, p.base_unit, p.units_per_bulk, p.selling_price, p.generic_name, p.manufacturer,
+    `SELECT p.id, p.name, p.bulk_unit, p.base_unit, p.units_per_bulk, p.selling_price, p.generic_name, p.manufacturer,
             p.strength, p.dosage_form, p.reorder_level, p.barcode,
-            COALESCE(bought.cost_price, held.average_cost, 0) AS cost_price, COALESCE(held.stock, 0) AS stock_quantity
+            COALESCE(
+              (SELECT b.cost_price FROM stock_batches b
+                WHERE ${LIVE_ACTIVE_BATCH} AND b.cost_price > 0 AND UPPER(SUBSTR(COALESCE(b.batch_number, ''), 1, 4)) <> 'ADJ-'
+                ORDER BY b.created_at DESC, b.rowid DESC LIMIT 1),
+              (SELECT SUM(COALESCE(b.cost_price, 0) * b.quantity) * 1.0 / NULLIF(SUM(b.quantity), 0) FROM stock_batches b
+                WHERE ${LIVE_ACTIVE_BATCH} AND b.quantity > 0),
+              0) AS cost_price,
+            COALESCE((SELECT SUM(b.quantity) FROM stock_batches b WHERE ${LIVE_ACTIVE_BATCH}), 0) AS stock_quantity
        FROM products p
-       LEFT JOIN held ON held.product_id = p.id
-       LEFT JOIN bought ON bought.product_id = p.id AND bought.newest = 1
-      WHERE p._deleted = 0${scope}
+      WHERE p._deleted = 0${storeId ? " AND p.store_id = ?" : ""}
       ORDER BY p.name, p.rowid`,
-    params,
+    storeId ? [storeId] : [],
   );
 }
