@@ -44,6 +44,15 @@ function seed(db: Database.Database) {
     rx.run(id, `RX-2026-10${index}`, patient, status, priority, issued, issued, DEVICE_STORE_ID);
     item.run(`${id}-item`, id, authorized, used, next, DEVICE_STORE_ID);
   });
+  // Kemi's prescription was filled by a till sale.
+  db.prepare(
+    `INSERT INTO sales (id, transaction_number, prescription_id, subtotal, total_amount, amount_paid, payment_method, payment_status, payment_details,
+       transaction_date, created_at, store_id, _deleted) VALUES ('s-kemi', 'TXN-KEMI00000001', 'rx-later', 500, 500, 500, 'cash', 'completed', '{"splits":[]}', ?, ?, ?, 0)`,
+  ).run(daysFromNow(-5), daysFromNow(-5), DEVICE_STORE_ID);
+  db.prepare(
+    `INSERT INTO sale_items (id, sale_id, product_id, stock_batch_id, quantity, unit_price, list_price, cost_price, total_price, store_id, created_at, _deleted)
+     VALUES ('si-kemi', 's-kemi', 'p-amox', 'b-amox', 10, 50, 50, 10, 500, ?, ?, 0)`,
+  ).run(DEVICE_STORE_ID, daysFromNow(-5));
 }
 
 const served = useServedBrowser();
@@ -186,6 +195,18 @@ describe("the prescriptions page", () => {
     await detail(page).getByRole("button", { name: "Dispense Refill" }).click();
     await refill;
     await toast(page, "Refill loaded into POS");
+    expect(errors).toEqual([]);
+  });
+
+  it("hands the return of a filled prescription's sale to the till", async () => {
+    const { page, errors } = await openSignedIn(served, "/prescriptions", { user: MANAGER, database });
+    await queueRow(page, "Kemi Lawal").click();
+    await detail(page).getByRole("heading", { name: "Kemi Lawal" }).waitFor();
+    expect(await detail(page).getByRole("button", { name: "Dispense Refill" }).count()).toBe(0);
+    const handOver = page.waitForURL((url) => url.pathname === "/pos" && url.searchParams.get("tab") === "history" && url.searchParams.get("return_sale") === "s-kemi");
+    await detail(page).getByRole("button", { name: "Process Return" }).click();
+    await handOver;
+    await page.getByRole("dialog", { name: "Process Return & Refund" }).waitFor();
     expect(errors).toEqual([]);
   });
 

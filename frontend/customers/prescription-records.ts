@@ -118,7 +118,11 @@ export async function getPrescriptionById(id: string): Promise<PrescriptionRow |
   return row ?? null;
 }
 
-/** The live items of the active store for all the given prescriptions, read a few hundred ids at a time. */
+/**
+ * The live items of the active store for all the given prescriptions, read a few hundred ids at a
+ * time, each prescription's items in the order this device stored them (the table's own order, so
+ * no read has to sort).
+ */
 export async function getPrescriptionItemsFor(prescriptionIds: readonly string[]): Promise<PrescriptionItemRow[]> {
   const store = activeStoreFilter("i");
   const reads: Promise<PrescriptionItemRow[]>[] = [];
@@ -128,7 +132,7 @@ export async function getPrescriptionItemsFor(prescriptionIds: readonly string[]
       query<PrescriptionItemRow>(
         `SELECT ${ITEM_COLUMNS} FROM prescription_items i
          WHERE i.prescription_id IN (${ids.map(() => "?").join(", ")}) AND i._deleted = 0${store.sql}
-         ORDER BY i.created_at, i.rowid`,
+         ORDER BY i.rowid`,
         [...ids, ...store.params],
       ),
     );
