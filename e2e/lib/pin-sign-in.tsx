@@ -5,7 +5,7 @@ import { createRoot } from "react-dom/client";
 import { DatabaseProvider } from "../../frontend/data/provider";
 import { Toaster } from "../../frontend/foundation/frame/toaster";
 import { QueryProvider } from "../../frontend/foundation/query/query-provider";
-import { Button, Input, Label } from "../../frontend/foundation/ui";
+import { Button, Input, Label, TooltipProvider } from "../../frontend/foundation/ui";
 import { AuthProvider, StoreProvider, useAuth } from "../../frontend/identity";
 
 export function PinSignIn() {
@@ -45,4 +45,18 @@ export function mountWithSession(Screen: ComponentType): void {
       <Toaster />
     </QueryProvider>,
   );
+}
+
+/** Renders `Screen` as `mountWithSession` does, behind the PIN sign-in and with the app's slow tooltips. */
+export function mountSignedIn(Screen: ComponentType): void {
+  function SignedInScreen() {
+    const { user } = useAuth();
+    if (!user) return <PinSignIn />;
+    return (
+      <TooltipProvider delayDuration={1000}>
+        <Screen />
+      </TooltipProvider>
+    );
+  }
+  mountWithSession(SignedInScreen);
 }

@@ -5,8 +5,8 @@
 // starts a reprint with `window.documentsPage.reprint`.
 import { useEffect, useState } from "react";
 import { execute, query } from "../../../frontend/data/db";
-import { Button, TooltipProvider } from "../../../frontend/foundation/ui";
-import { hashPin, useAuth } from "../../../frontend/identity";
+import { Button } from "../../../frontend/foundation/ui";
+import { hashPin } from "../../../frontend/identity";
 import { buildNewCartItem } from "../../../frontend/pos/cart-lines";
 import { QuotePreviewDialog } from "../../../frontend/pos/receipt-dialogs";
 import { buildReceiptTransaction, saleToReceiptTransaction } from "../../../frontend/pos/receipt-transaction";
@@ -14,7 +14,7 @@ import type { ReceiptDocumentType } from "../../../frontend/pos/receipt-view";
 import { RecentSalesTab } from "../../../frontend/pos/recent-sales-tab";
 import { getSaleById, getTransactionDetails } from "../../../frontend/pos/sale-reads";
 import { usePrintReceipt } from "../../../frontend/pos/use-print-receipt";
-import { PinSignIn, mountWithSession } from "../../lib/pin-sign-in";
+import { mountSignedIn } from "../../lib/pin-sign-in";
 
 declare global {
   interface Window {
@@ -56,14 +56,4 @@ function Documents() {
   );
 }
 
-function Page() {
-  const { user } = useAuth();
-  if (!user) return <PinSignIn />;
-  return (
-    <TooltipProvider delayDuration={1000}>
-      <Documents />
-    </TooltipProvider>
-  );
-}
-
-mountWithSession(Page);
+mountSignedIn(Documents);

@@ -5,12 +5,11 @@ import { useQuery } from "@tanstack/react-query";
 import { useEffect, useState } from "react";
 import { execute, query } from "../../../frontend/data/db";
 import { queryKeys } from "../../../frontend/foundation/query/query-keys";
-import { TooltipProvider } from "../../../frontend/foundation/ui";
-import { hashPin, useAuth } from "../../../frontend/identity";
+import { hashPin } from "../../../frontend/identity";
 import { getPurchaseOrderById } from "../../../frontend/procurement/purchase-order-reads";
 import { ReceiveGoodsPanel } from "../../../frontend/procurement/receive-goods-panel";
 import { connectStockLedger } from "../../../frontend/stock";
-import { PinSignIn, mountWithSession } from "../../lib/pin-sign-in";
+import { mountSignedIn } from "../../lib/pin-sign-in";
 
 declare global {
   interface Window {
@@ -47,14 +46,4 @@ function Receiving() {
   );
 }
 
-function Page() {
-  const { user } = useAuth();
-  if (!user) return <PinSignIn />;
-  return (
-    <TooltipProvider delayDuration={1000}>
-      <Receiving />
-    </TooltipProvider>
-  );
-}
-
-mountWithSession(Page);
+mountSignedIn(Receiving);
