@@ -15,6 +15,7 @@ import { PersonalInfoCard } from "@/sync/account";
 import type { SettingsTabKey } from "./settings-tabs";
 import { AlertsTab } from "./tabs/alerts-tab";
 import { BusinessInfoTab } from "./tabs/business-info-tab";
+import { DangerZoneTab } from "./tabs/danger-zone-tab";
 import { GeneralTab } from "./tabs/general-tab";
 import { RegisterConfigsTab } from "./tabs/register-configs-tab";
 import { SecurityTab } from "./tabs/security-tab";
@@ -43,6 +44,7 @@ export const TAB_CONTENTS: Partial<Record<SettingsTabKey, SettingsTabContent>> =
   "receipt-settings": ReceiptSettingsTab,
   notifications: AlertsTab,
   system: SystemTab,
+  "danger-zone": DangerZoneTab,
   data: dynamic(() => import("./tabs/data-panel").then((module) => module.DataPanel), { loading: Loading }),
   // Never pre-rendered: it reads the device's own database and storage.
   diagnostics: dynamic(() => import("./diagnostics/device-diagnostics-panel").then((module) => module.DeviceDiagnosticsPanel), { ssr: false, loading: Loading }),

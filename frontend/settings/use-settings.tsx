@@ -19,6 +19,7 @@ import {
   handleSync,
   handleUndoLastRestore,
 } from "./data-actions";
+import { handleResetDatabase, type UnsyncedWarning } from "./device-reset";
 import { settingsFormFromProfile, type SettingsForm, type SettingsFormSetters } from "./settings-form";
 import { useStoreSettingsActions, type StoreSettingsActions } from "./store-settings-actions";
 import { canAccessTab, openingTab, settingsPathOf, type SettingsTabKey, type TabAccessContext } from "./settings-tabs";
@@ -62,6 +63,8 @@ export interface SettingsValue extends SettingsForm, SettingsFormSetters, StoreS
   /** Restores the file chosen in the event's input (the browser build). */
   handleRestoreBackup(event: ChangeEvent<HTMLInputElement> | { target: { files: FileList | File[] | null } }): Promise<void>;
   handleUndoLastRestore(): Promise<void>;
+  /** Resets this device; a linked device with changes the cloud lacks asks `confirmUnsynced` first. */
+  handleResetDatabase(confirmUnsynced: (warning: UnsyncedWarning) => Promise<boolean>): Promise<boolean>;
 }
 
 const SettingsContext = createContext<SettingsValue | null>(null);
@@ -219,8 +222,10 @@ export function SettingsProvider({ routeKey, children }: { routeKey: string | nu
       handleRestoreBackupDesktop,
       handleRestoreBackup: (event) => handleRestoreBackup(event.target.files?.[0]),
       handleUndoLastRestore,
+      handleResetDatabase: (confirmUnsynced) =>
+        handleResetDatabase({ isCloudLinked: auth.isCloudLinked, activeStoreId: store.activeStoreId, confirmUnsynced }),
     }),
-    [form, actions, store.storeProfile, store.storeType, store.theme, store.setTheme, store.refetch, auth.user, auth.isAdmin, auth.isCloudLinked, theme, setTheme, navigation, access, isDesktop, pin, isCloudLinkOpen, syncAfterLink],
+    [form, actions, store.storeProfile, store.storeType, store.theme, store.setTheme, store.refetch, store.activeStoreId, auth.user, auth.isAdmin, auth.isCloudLinked, theme, setTheme, navigation, access, isDesktop, pin, isCloudLinkOpen, syncAfterLink],
   );
   return <SettingsContext.Provider value={value}>{children}</SettingsContext.Provider>;
 }
