@@ -25,6 +25,7 @@ import {
 import { ENGINES, type EngineName } from "../../frontend/data/testing/test-database";
 import { setSessionUser } from "../../frontend/identity/session/session-store";
 import { newDatabase } from "../lib/databases";
+import { medianTime } from "../lib/rolled-back";
 
 const STORE = "store-1";
 const CUSTOMERS = 10_000;
@@ -54,16 +55,6 @@ const HAND_WRITTEN = `SELECT c.*, COALESCE(a.spend, 0) - COALESCE(b.refunded, 0)
              WHERE (r._deleted = 0 OR r._deleted IS NULL) AND s._deleted = 0 AND s.store_id = ? GROUP BY s.customer_id) b ON b.customer_id = c.id
   WHERE c._deleted = 0 AND c.store_id = ? ORDER BY c.first_name`;
 
-async function median(work: () => Promise<unknown>): Promise<number> {
-  const times: number[] = [];
-  for (let run = 0; run < RUNS; run++) {
-    const started = performance.now();
-    await work();
-    times.push(performance.now() - started);
-  }
-  return times.sort((a, b) => a - b)[Math.floor(times.length / 2)];
-}
-
 async function listTimes(engine: EngineName): Promise<{ list: number; groupBy: number }> {
   const database = newDatabase(engine)();
   try {
@@ -75,7 +66,7 @@ async function listTimes(engine: EngineName): Promise<{ list: number; groupBy: n
     const figures = (rows: Record<string, unknown>[]) =>
       JSON.stringify(rows.map((row) => [row.id, Number(row.total_spent), row.last_visit, Number(row.visit_count)]).sort());
     if (figures(ours) !== figures(theirs)) throw new Error("getCustomers and the GROUP BY disagree");
-    return { list: await median(getCustomers), groupBy: await median(() => query(HAND_WRITTEN, [STORE, STORE, STORE])) };
+    return { list: await medianTime(getCustomers, RUNS), groupBy: await medianTime(() => query(HAND_WRITTEN, [STORE, STORE, STORE]), RUNS) };
   } finally {
     database.cleanup();
   }

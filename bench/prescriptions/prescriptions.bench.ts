@@ -5,11 +5,11 @@
  * 300 ms on the browser engine.
  * Run: scripts/bench prescriptions
  */
-import { performance } from "node:perf_hooks";
 import { getActivePrescriptions, getPrescriptionItemsFor } from "../../frontend/customers";
 import { execute, initDatabase, query, setActiveStoreId } from "../../frontend/data/db";
 import { ENGINES, type EngineName } from "../../frontend/data/testing/test-database";
 import { newDatabase } from "../lib/databases";
+import { medianTime } from "../lib/rolled-back";
 
 const STORE = "store-1";
 const PRESCRIPTIONS = 5_000;
@@ -39,16 +39,6 @@ async function loadQueue() {
   return getPrescriptionItemsFor(prescriptions.map((row) => row.id));
 }
 
-async function median(work: () => Promise<unknown>): Promise<number> {
-  const times: number[] = [];
-  for (let run = 0; run < RUNS; run++) {
-    const started = performance.now();
-    await work();
-    times.push(performance.now() - started);
-  }
-  return times.sort((a, b) => a - b)[Math.floor(times.length / 2)];
-}
-
 async function timesOn(engine: EngineName): Promise<{ queue: number; plain: number }> {
   const database = newDatabase(engine)();
   try {
@@ -60,7 +50,7 @@ async function timesOn(engine: EngineName): Promise<{ queue: number; plain: numb
     if (items.length !== PRESCRIPTIONS * ITEMS_EACH || plain.length !== items.length) {
       throw new Error(`the queue read ${items.length} items, the plain SELECT ${plain.length}`);
     }
-    return { queue: await median(loadQueue), plain: await median(() => query(PLAIN, [STORE])) };
+    return { queue: await medianTime(loadQueue, RUNS), plain: await medianTime(() => query(PLAIN, [STORE]), RUNS) };
   } finally {
     database.cleanup();
   }
