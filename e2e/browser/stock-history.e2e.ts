@@ -132,6 +132,7 @@ describe("stock adjustments and the movement ledger in chromium", () => {
         seed: (db) => {
           stocked(db, "p-new", "ventolin", 4, { age: 2 });
           stocked(db, "p-old", "quinine", 6, { age: 40 });
+          for (let n = 1; n <= 30; n++) stocked(db, `p-${n}`, `zinc ${n}`, n, { age: 3 });
         },
       }),
     );
@@ -140,6 +141,12 @@ describe("stock adjustments and the movement ledger in chromium", () => {
     await ledger.locator("[data-slot=ledger-row]", { hasText: "ventolin" }).waitFor();
     expect(await ledger.locator("[data-slot=ledger-row]", { hasText: "quinine" }).count()).toBe(0);
     await expectNoSeriousA11yViolationsInBothModes(page, "movement ledger");
+
+    // With nothing else holding the keys, Down scrolls the table by 48 px.
+    const table = ledger.getByRole("region", { name: "Stock movements" });
+    await page.locator("body").click({ position: { x: 5, y: 5 } });
+    await page.keyboard.press("ArrowDown");
+    await expect.poll(() => table.evaluate((element) => element.scrollTop)).toBe(48);
 
     await ledger.getByRole("searchbox", { name: "Search movements" }).fill("quinine");
     await ledger.locator("[data-slot=ledger-row]", { hasText: "quinine" }).waitFor();

@@ -6,7 +6,7 @@
  * of a plain table.
  */
 import { useVirtualizer } from "@tanstack/react-virtual";
-import { useRef, type ReactNode } from "react";
+import { useCallback, useRef, type ReactNode } from "react";
 import { cn } from "../format/cn";
 
 export interface VirtualTableProps<T> {
@@ -25,6 +25,14 @@ export interface VirtualTableProps<T> {
 
 export function VirtualTable<T>({ rows, rowHeight, overscan, header, columnCount, renderRow, className, scrollAreaRef, ...rest }: VirtualTableProps<T>) {
   const scrollRef = useRef<HTMLDivElement>(null);
+  // Stable, so that React hands the element over once, not on every render.
+  const attachScrollArea = useCallback(
+    (element: HTMLDivElement | null) => {
+      scrollRef.current = element;
+      scrollAreaRef?.(element);
+    },
+    [scrollAreaRef],
+  );
   const virtualizer = useVirtualizer({
     count: rows.length,
     getScrollElement: () => scrollRef.current,
@@ -39,10 +47,7 @@ export function VirtualTable<T>({ rows, rowHeight, overscan, header, columnCount
 
   return (
     <div
-      ref={(element) => {
-        scrollRef.current = element;
-        scrollAreaRef?.(element);
-      }}
+      ref={attachScrollArea}
       className={cn("relative max-h-[65vh] overflow-auto rounded-md border", className)} data-slot="virtual-table" tabIndex={0} aria-label={rest["aria-label"]} role="region">
       <table className="w-full caption-bottom text-sm">
         <thead className="sticky top-0 z-10 bg-background [&_tr]:border-b">{header}</thead>
