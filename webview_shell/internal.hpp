@@ -54,10 +54,6 @@ WebKitWebContext* create_web_context(const ::context::AppDirectories& dirs, bool
 // scripted them, nullopt when the real dialog is to be shown.
 std::optional<std::vector<std::string>> scripted_dialog_answer(const App& app);
 
-// Development builds under test: prints to the PDF file KELVORA_TEST_PRINT_PDF names instead of
-// waiting for a user at the print dialog.
-void connect_scripted_print(WebKitWebView* view, bool development);
-
 // Hands a URL the application may not show itself to the desktop's default handler. Only
 // http, https, mailto and tel URLs are opened; anything else is refused with the returned text.
 Result<bool> open_external(std::string_view url);

@@ -132,7 +132,6 @@ void configure_web_view(WebKitWebView* view, bool development) {
   g_signal_connect(view, "decide-policy", G_CALLBACK(decide_policy), nullptr);
   g_signal_connect(view, "permission-request", G_CALLBACK(on_permission), nullptr);
   g_signal_connect(view, "create", G_CALLBACK(create_popup), GINT_TO_POINTER(development));
-  connect_scripted_print(view, development);
 }
 
 Result<bool> open_external(std::string_view url) {
