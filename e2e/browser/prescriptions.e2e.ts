@@ -210,6 +210,16 @@ describe("the prescriptions page", () => {
     expect(errors).toEqual([]);
   });
 
+  it("opens the selected prescription in a drawer on a phone, with the filters' short labels", async () => {
+    const { page, errors } = await openSignedIn(served, "/prescriptions", { user: MANAGER, database, viewport: { width: 390, height: 800 } });
+    const filters = page.getByRole("group", { name: "Status filters" });
+    expect(await filters.getByRole("button").allTextContents()).toEqual(["All", "Needs Rx", "Refills", "Ready", "History"]);
+    await queueRow(page, "Bola Ade").click();
+    await page.getByRole("dialog", { name: "Prescription details" }).getByRole("heading", { name: "Bola Ade" }).waitFor();
+    await expectNoSeriousA11yViolationsInBothModes(page, "prescription detail on a phone");
+    expect(errors).toEqual([]);
+  });
+
   it("filters the queue by stage, and keeps the form from users who may not manage prescriptions", async () => {
     const { page, errors } = await openSignedIn(served, "/prescriptions", { user: MANAGER, database });
     await queueRow(page, "Bola Ade").waitFor();

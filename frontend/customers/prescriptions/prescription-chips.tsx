@@ -10,7 +10,7 @@ import { patientInitials, PRIORITY_LABELS, STATUS_LABELS } from "./prescription-
 
 export function PatientInitials({ name, className }: { name: string; className?: string }) {
   return (
-    <span aria-hidden className={cn("flex size-10 shrink-0 items-center justify-center rounded-full bg-primary/10 text-sm font-semibold text-primary", className)}>
+    <span aria-hidden className={cn("flex size-10 shrink-0 items-center justify-center rounded-full bg-primary/15 text-sm font-semibold text-foreground", className)}>
       {patientInitials(name)}
     </span>
   );

@@ -8,6 +8,7 @@
 import { usePathname, useRouter, useSearchParams } from "next/navigation";
 import { useState } from "react";
 import { useGuardSession } from "@/foundation/frame/guard-session";
+import { ResponsiveDetailPanel, useMediaQuery } from "@/foundation/ui";
 import { useHasPermission } from "@/identity";
 import { usePullToRefreshHandler } from "@/shell/pull-to-refresh";
 import { PrescriptionDetail } from "./prescription-detail";
@@ -23,6 +24,7 @@ export function PrescriptionManagement() {
   const canManage = useHasPermission("manage_prescriptions");
   const queue = usePrescriptionQueue();
   const [selectedId, setSelectedId] = useState<string | null>(null);
+  const wide = useMediaQuery("(min-width: 1024px)");
 
   usePullToRefreshHandler(() => queue.refetch());
 
@@ -46,6 +48,13 @@ export function PrescriptionManagement() {
 
   const entries = queue.data ?? [];
   const selected = entries.find((entry) => entry.id === selectedId) ?? null;
+  const detail = (
+    <PrescriptionDetail
+      entry={selected}
+      onClose={() => setSelectedId(null)}
+      onEdit={(id) => router.push(`/prescriptions?action=add&edit_rx=${encodeURIComponent(id)}`)}
+    />
+  );
 
   return (
     <div className="grid gap-4 p-4 md:p-6 lg:grid-cols-[minmax(0,2fr)_minmax(0,3fr)]">
@@ -57,11 +66,14 @@ export function PrescriptionManagement() {
         selectedId={selectedId}
         onSelect={setSelectedId}
       />
-      <PrescriptionDetail
-        entry={selected}
-        onClose={() => setSelectedId(null)}
-        onEdit={(id) => router.push(`/prescriptions?action=add&edit_rx=${encodeURIComponent(id)}`)}
-      />
+      {/* Beside the queue from 1024 px up; below, the selected prescription opens in a drawer. */}
+      {wide ? (
+        detail
+      ) : (
+        <ResponsiveDetailPanel open={selected !== null} onOpenChange={(open) => !open && setSelectedId(null)} title="Prescription details">
+          <div className="overflow-y-auto p-4">{detail}</div>
+        </ResponsiveDetailPanel>
+      )}
     </div>
   );
 }
