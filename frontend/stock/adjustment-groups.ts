@@ -50,12 +50,14 @@ function isAdjustment(movement: AdjustmentMovement): boolean {
   return !(movement.reference_type === AUDIT_REFERENCE_TYPE && parseAdjustmentReason(movement.reason).reason === LEGACY_PRODUCT_IMPORT_REASON);
 }
 
-function instantOf(movement: AdjustmentMovement): string | null {
-  const text = movement.movement_date || movement.created_at;
+/** A stored date (ISO text, or SQLite's own UTC stamp) as an ISO UTC instant; null when missing or unreadable. */
+export function toIsoInstant(text: string | null | undefined): string | null {
   if (!text) return null;
   const time = Date.parse(toUtcInstant(text));
   return Number.isNaN(time) ? null : new Date(time).toISOString();
 }
+
+const instantOf = (movement: AdjustmentMovement) => toIsoInstant(movement.movement_date || movement.created_at);
 
 function buildGroup(referenceId: string, movements: AdjustmentMovement[]): AdjustmentGroup {
   const [first] = movements;

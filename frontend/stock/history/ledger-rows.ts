@@ -3,7 +3,7 @@
  * narrow layouts ("TODAY", "YESTERDAY", "3 DAYS AGO", "MAR 2, 2025").
  */
 import { differenceInCalendarDays, format } from "date-fns";
-import { toUtcInstant } from "@/foundation/format/dates";
+import { toIsoInstant } from "../adjustment-groups";
 import { resolveMovementDisplayType } from "../movement-display";
 import type { MovementListRow } from "../movement-lists";
 import { STOCK_TRANSFER_NEEDS_REVIEW_STATUS, STOCK_TRANSFER_REVIEWED_STATUS } from "../transfers";
@@ -26,17 +26,11 @@ export interface LedgerRow {
   referenceType: string | null;
 }
 
-export function toUtcDate(text: string | null | undefined): string | null {
-  if (!text) return null;
-  const time = Date.parse(toUtcInstant(text));
-  return Number.isNaN(time) ? null : new Date(time).toISOString();
-}
-
 export function toLedgerRow(movement: MovementListRow): LedgerRow {
   const text = (value: unknown) => (typeof value === "string" ? value : "");
   return {
     id: movement.id,
-    date: toUtcDate(text(movement.created_at) || text(movement.movement_date)),
+    date: toIsoInstant(text(movement.created_at) || text(movement.movement_date)),
     product: movement.product_name || "Unknown",
     type: resolveMovementDisplayType({ movement_type: text(movement.movement_type), reference_type: text(movement.reference_type), reason: text(movement.reason) }),
     quantity: Number(movement.quantity) || 0,
