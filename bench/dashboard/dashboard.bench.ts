@@ -10,13 +10,13 @@
  */
 import { copyFileSync, mkdirSync } from "node:fs";
 import path from "node:path";
-import { performance } from "node:perf_hooks";
 import Database from "better-sqlite3";
 import { getActivityLog } from "../../frontend/dashboards/activity-log/activity-log-reads";
 import { getDashboardOverviewData } from "../../frontend/dashboards/overview-data";
-import { initDatabase, query, setActiveStoreId, setCurrentUser } from "../../frontend/data/db";
+import { query } from "../../frontend/data/db";
 import { getLocalTodayDate } from "../../frontend/foundation/format/dates";
-import { browserOn, ensureSeededDatabase, hostOn, type Setup } from "../lib/databases";
+import { browserOn, ensureSeededDatabase, hostOn, openedAs, type Setup } from "../lib/databases";
+import { medianOf } from "../lib/timing";
 import { newRecorder, recordingInvoke, type Statement } from "../sale_commit/measure";
 import { DEFAULT_SEED_FILE, SEED_STORE_ID } from "../seed/seed.bench";
 
@@ -28,8 +28,6 @@ const AIM_MS = { host: 500, browser: 1000, log: 300 };
 const AIM_RATIO = 1.5;
 const OWNER = { id: "u-owner" };
 const COPY = path.resolve(import.meta.dirname, "../../build/bench/dashboard/kelvora.db");
-
-const median = (values: number[]) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
 /** The local day `daysAgo` before today, as YYYY-MM-DD, and an instant at `hour` on it. */
 function localDay(daysAgo: number, hour: number): { day: string; at: (second: number) => string } {
@@ -80,32 +78,12 @@ function prepareCopy(): void {
   db.close();
 }
 
-async function opened<T>(setup: Setup, work: () => Promise<T>): Promise<T> {
-  const database = setup();
-  try {
-    await initDatabase();
-    setActiveStoreId(SEED_STORE_ID);
-    setCurrentUser(OWNER);
-    return await work();
-  } finally {
-    database.cleanup();
-  }
-}
 
-async function timed(work: () => Promise<unknown>): Promise<number> {
-  const runs: number[] = [];
-  for (let run = 0; run < RUNS; run++) {
-    const started = performance.now();
-    await work();
-    runs.push(performance.now() - started);
-  }
-  return median(runs);
-}
 
 /** The statements the overview sends, noted once through the host. */
 async function overviewStatements(): Promise<Statement[]> {
   const recorder = newRecorder();
-  return opened(hostOn(COPY, (invoke) => recordingInvoke(recorder, invoke)), async () => {
+  return openedAs(hostOn(COPY, (invoke) => recordingInvoke(recorder, invoke)), SEED_STORE_ID, OWNER.id, async () => {
     recorder.recording = true;
     await getDashboardOverviewData(null, getLocalTodayDate());
     recorder.recording = false;
@@ -122,16 +100,16 @@ interface EngineFigures {
 }
 
 async function engineFigures(setup: Setup, statements: Statement[], withLog: boolean): Promise<EngineFigures> {
-  return opened(setup, async () => {
+  return openedAs(setup, SEED_STORE_ID, OWNER.id, async () => {
     const today = getLocalTodayDate();
     const first = await getDashboardOverviewData(null, today);
     if (first.salesToday.count < SALES_PER_DAY || first.refundsYesterday.total <= 0) throw new Error("the copy's two days are missing");
-    const overview = await timed(() => getDashboardOverviewData(null, today));
-    const floor = await timed(() => Promise.all(statements.map((statement) => query(statement.sql, statement.params))));
+    const overview = await medianOf(RUNS, () => getDashboardOverviewData(null, today));
+    const floor = await medianOf(RUNS, () => Promise.all(statements.map((statement) => query(statement.sql, statement.params))));
     if (!withLog) return { overview, floor };
     const page = await getActivityLog({ page: 1, pageSize: 50 });
     if (page.total < AUDIT_ROWS || page.rows.length !== 50) throw new Error(`the log page read ${page.rows.length} of ${page.total}`);
-    return { overview, floor, log: await timed(() => getActivityLog({ page: 1, pageSize: 50 })) };
+    return { overview, floor, log: await medianOf(RUNS, () => getActivityLog({ page: 1, pageSize: 50 })) };
   });
 }
 

@@ -3,7 +3,7 @@ import fs from "node:fs";
 import path from "node:path";
 import initSqlJs from "sql.js";
 import { DATABASE_URL } from "../../frontend/data/core";
-import { configureDatabaseEnvironment } from "../../frontend/data/db";
+import { configureDatabaseEnvironment, initDatabase, setActiveStoreId, setCurrentUser } from "../../frontend/data/db";
 import { loadHostDatabase, type HostInvoke } from "../../frontend/data/engines/host-sql";
 import { createNodeHostSql } from "../../frontend/data/testing/node-host-sql";
 import { createMemoryPersistence, createTestDatabase, type EngineName } from "../../frontend/data/testing/test-database";
@@ -64,4 +64,17 @@ export async function ensureSeededDatabase(): Promise<void> {
     await seedDatabase(DEFAULT_SEED_FILE);
   }
   if (path.basename(DEFAULT_SEED_FILE) !== DATABASE_URL.slice("sqlite:".length)) throw new Error("seed file name");
+}
+
+/** Opens the database `setup` points at as a page would, in the store as the user, for `work`; then lets go of it. */
+export async function openedAs<T>(setup: Setup, storeId: string, userId: string, work: () => Promise<T>): Promise<T> {
+  const database = setup();
+  try {
+    await initDatabase();
+    setActiveStoreId(storeId);
+    setCurrentUser({ id: userId });
+    return await work();
+  } finally {
+    database.cleanup();
+  }
 }

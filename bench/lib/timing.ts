@@ -1,4 +1,4 @@
-// Timing helpers of the benchmarks: one run in milliseconds, and the fastest of several.
+// Timing helpers of the benchmarks: one run in milliseconds, and the fastest or the median of several.
 
 export async function timed(work: () => Promise<unknown>): Promise<number> {
   const started = performance.now();
@@ -11,4 +11,11 @@ export async function fastestOf(rounds: number, work: () => Promise<number>): Pr
   let fastest = Infinity;
   for (let round = 0; round < rounds; round++) fastest = Math.min(fastest, await work());
   return fastest;
+}
+
+/** The median milliseconds of `runs` runs of `work`. */
+export async function medianOf(runs: number, work: () => Promise<unknown>): Promise<number> {
+  const times: number[] = [];
+  for (let run = 0; run < runs; run++) times.push(await timed(work));
+  return [...times].sort((a, b) => a - b)[Math.floor(times.length / 2)];
 }

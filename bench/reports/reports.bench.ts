@@ -12,17 +12,17 @@
  */
 import { copyFileSync, mkdirSync, rmSync } from "node:fs";
 import path from "node:path";
-import { performance } from "node:perf_hooks";
 import Database from "better-sqlite3";
 import { format, subDays } from "date-fns";
 import { jsPDF } from "jspdf";
-import { initDatabase, query, setActiveStoreId, setCurrentUser } from "../../frontend/data/db";
+import { query } from "../../frontend/data/db";
 import { renderReportPdf } from "../../frontend/reports/pdf/report-pdf-document";
 import { toQueryRange } from "../../frontend/reports/expense-spread";
 import { buildReportPdfInput, getReportRows } from "../../frontend/reports/report-export";
 import type { ReportRow } from "../../frontend/reports/report-queries";
 import { getReportHeaders, reportList, type ReportId } from "../../frontend/reports/report-registry";
-import { browserOn, ensureSeededDatabase, hostOn, type Setup } from "../lib/databases";
+import { browserOn, ensureSeededDatabase, hostOn, openedAs, type Setup } from "../lib/databases";
+import { medianOf, timed } from "../lib/timing";
 import { newRecorder, recordingInvoke, type Statement } from "../sale_commit/measure";
 import { DEFAULT_SEED_FILE, SEED_STORE_ID } from "../seed/seed.bench";
 import { salesPdfInChromium } from "./pdf-in-chromium";
@@ -33,8 +33,6 @@ const AIM = { host: 2000, browser: 5000, ratio: 2, pdf: 5000, pdfRatio: 3, mainT
 const CHROMIUM_SALES = 20_000;
 const COPY = path.resolve(import.meta.dirname, "../../build/bench/reports/kelvora.db");
 const RANGE = toQueryRange({ from: format(subDays(new Date(), 365), "yyyy-MM-dd"), to: format(new Date(), "yyyy-MM-dd") }) as { from: string; to: string };
-
-const median = (values: number[]) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
 /** The seed's copy with a year of expenses, 2,000 returns (half restocked by movements) and 1,000 write-offs. */
 function prepareCopy(): void {
@@ -81,34 +79,14 @@ function prepareCopy(): void {
   db.close();
 }
 
-async function opened<T>(setup: Setup, work: () => Promise<T>): Promise<T> {
-  const database = setup();
-  try {
-    await initDatabase();
-    setActiveStoreId(SEED_STORE_ID);
-    setCurrentUser({ id: "u-owner" });
-    return await work();
-  } finally {
-    database.cleanup();
-  }
-}
 
-async function timed(work: () => Promise<unknown>): Promise<number> {
-  const runs: number[] = [];
-  for (let run = 0; run < RUNS; run++) {
-    const started = performance.now();
-    await work();
-    runs.push(performance.now() - started);
-  }
-  return median(runs);
-}
 
 const rowsOf = (id: ReportId) => getReportRows(id, RANGE.from, RANGE.to, {}, true);
 
 /** Each report's reads, noted once through the host, and the year's sales rows for the PDF. */
 async function reportStatements(): Promise<{ statements: Map<ReportId, Statement[]>; sales: ReportRow[] }> {
   const recorder = newRecorder();
-  return opened(hostOn(COPY, (invoke) => recordingInvoke(recorder, invoke)), async () => {
+  return openedAs(hostOn(COPY, (invoke) => recordingInvoke(recorder, invoke)), SEED_STORE_ID, "u-owner", async () => {
     const statements = new Map<ReportId, Statement[]>();
     let sales: ReportRow[] = [];
     for (const { id } of reportList) {
@@ -127,13 +105,13 @@ async function reportStatements(): Promise<{ statements: Map<ReportId, Statement
 type Figures = Map<ReportId, { rows: number; report: number; floor: number }>;
 
 async function engineFigures(setup: Setup, statements: Map<ReportId, Statement[]>): Promise<Figures> {
-  return opened(setup, async () => {
+  return openedAs(setup, SEED_STORE_ID, "u-owner", async () => {
     const figures: Figures = new Map();
     for (const { id } of reportList) {
       const rows = (await rowsOf(id)).length;
-      const report = await timed(() => rowsOf(id));
+      const report = await medianOf(RUNS, () => rowsOf(id));
       const reads = statements.get(id)!;
-      const floor = await timed(() => Promise.all(reads.map((statement) => query(statement.sql, statement.params))));
+      const floor = await medianOf(RUNS, () => Promise.all(reads.map((statement) => query(statement.sql, statement.params))));
       figures.set(id, { rows, report, floor });
     }
     return figures;
@@ -158,14 +136,10 @@ function plainCells(headers: string[], rows: ReportRow[]): Blob {
   return doc.output("blob");
 }
 
-function pdfFigures(sales: ReportRow[]): { rows: number; layout: number; plain: number } {
+async function pdfFigures(sales: ReportRow[]): Promise<{ rows: number; layout: number; plain: number }> {
   const input = { ...buildReportPdfInput("sales", sales, RANGE, {}, "Benchmark Pharmacy"), generatedAt: "1 Dec 2026, 9:00 AM" };
-  let started = performance.now();
-  renderReportPdf(input);
-  const layout = performance.now() - started;
-  started = performance.now();
-  plainCells(getReportHeaders("sales"), sales);
-  const plain = performance.now() - started;
+  const layout = await timed(async () => renderReportPdf(input));
+  const plain = await timed(async () => plainCells(getReportHeaders("sales"), sales));
   return { rows: sales.length, layout, plain };
 }
 
@@ -189,7 +163,7 @@ for (const { id } of reportList) {
 }
 console.log(`aims: within ${AIM.ratio}x of the floor, under ${AIM.host} ms under the host and ${AIM.browser} ms in the browser engine`);
 if (!process.argv.includes("--no-pdf")) {
-  const pdf = pdfFigures(sales);
+  const pdf = await pdfFigures(sales);
   console.log(
   `sales report PDF of ${pdf.rows.toLocaleString("en")} rows: table layout ${pdf.layout.toFixed(0)} ms, plain cells ${pdf.plain.toFixed(0)} ms, ratio ${(pdf.layout / pdf.plain).toFixed(2)} (aims: under ${AIM.pdf} ms, within ${AIM.pdfRatio}x)`,
   );
