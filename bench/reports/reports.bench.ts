@@ -3,12 +3,13 @@
  * expenses (plain, spread and spot-sourcing), returns with their restocking movements and stock
  * written off, on the host engine and the browser engine side by side; beside each, the floor: the
  * report's own statements sent plainly on the same engine. Aims: within 2x of the floor, under
- * 2 s under the host and 5 s in the browser engine. Then the year's sales report as a PDF, laid out
- * as the PDF worker lays it out, beside jspdf writing the same cells without table layout (aims:
- * under 5 s and within 3x), and the sales PDF of the real Report Center in chromium with the longest
- * main-thread task while the worker renders it (aim: none over 200 ms).
+ * 2 s under the host and 5 s in the browser engine. Then the sales report as a PDF (its newest
+ * `--pdf-rows` rows, 20,000 unless told: the whole year's 186,000 rows run past Node's 4 GB heap),
+ * laid out as the PDF worker lays it out, beside jspdf writing the same cells without table layout
+ * (aims: under 5 s and within 3x), and a sales PDF of as many rows from the real Report Center in
+ * chromium with the longest main-thread task while the worker renders it (aim: none over 200 ms).
  *
- * Run: scripts/bench reports [--no-pdf]   (seeds build/bench/seed/kelvora.db first when missing)
+ * Run: scripts/bench reports [--no-pdf] [--pdf-rows N]   (seeds build/bench/seed/kelvora.db first when missing)
  */
 import { copyFileSync, mkdirSync, rmSync } from "node:fs";
 import path from "node:path";
@@ -29,8 +30,9 @@ import { salesPdfInChromium } from "./pdf-in-chromium";
 
 const RUNS = 3;
 const AIM = { host: 2000, browser: 5000, ratio: 2, pdf: 5000, pdfRatio: 3, mainThreadTask: 200 };
-/** Sales in the chromium run's image: a month and more of the seed's trade. */
-const CHROMIUM_SALES = 20_000;
+const rowsArgument = process.argv.indexOf("--pdf-rows");
+/** Rows of the PDFs: a month and more of the seed's trade unless told. */
+const PDF_ROWS = rowsArgument > 0 ? Number(process.argv[rowsArgument + 1]) : 20_000;
 const COPY = path.resolve(import.meta.dirname, "../../build/bench/reports/kelvora.db");
 const RANGE = toQueryRange({ from: format(subDays(new Date(), 365), "yyyy-MM-dd"), to: format(new Date(), "yyyy-MM-dd") }) as { from: string; to: string };
 
@@ -163,11 +165,11 @@ for (const { id } of reportList) {
 }
 console.log(`aims: within ${AIM.ratio}x of the floor, under ${AIM.host} ms under the host and ${AIM.browser} ms in the browser engine`);
 if (!process.argv.includes("--no-pdf")) {
-  const pdf = await pdfFigures(sales);
+  const pdf = await pdfFigures(sales.slice(0, PDF_ROWS));
   console.log(
   `sales report PDF of ${pdf.rows.toLocaleString("en")} rows: table layout ${pdf.layout.toFixed(0)} ms, plain cells ${pdf.plain.toFixed(0)} ms, ratio ${(pdf.layout / pdf.plain).toFixed(2)} (aims: under ${AIM.pdf} ms, within ${AIM.pdfRatio}x)`,
   );
-  const page = await salesPdfInChromium(CHROMIUM_SALES);
+  const page = await salesPdfInChromium(PDF_ROWS);
   console.log(
     `sales report PDF of ${page.rows.toLocaleString("en")} rows in chromium: ${page.ms} ms to the file, ${page.fromWorker ? "from the worker" : "rendered on the page"}, longest main-thread task ${page.longestTaskMs.toFixed(0)} ms (aim: under ${AIM.mainThreadTask} ms)`,
   );
