@@ -31,6 +31,8 @@ export const DOWNLOAD_URL = withoutTrailingSlash(
   setting(process.env.NEXT_PUBLIC_KELVORA_DOWNLOAD_URL, "https://downloads.kelvora.app"),
 );
 export const UPDATER_JSON_URL = `${DOWNLOAD_URL}/updater.json`;
+/** The PIN of the demo stores' cashier account; only its hash is stored. */
+export const DEMO_CASHIER_PIN = setting(process.env.NEXT_PUBLIC_KELVORA_DEMO_CASHIER_PIN, "2580");
 export const SUPPORT_EMAIL = setting(process.env.NEXT_PUBLIC_KELVORA_SUPPORT_EMAIL, "support@kelvora.app");
 export const SYSTEM_EMAIL = setting(process.env.NEXT_PUBLIC_KELVORA_SYSTEM_EMAIL, "system@kelvora.app");
 /** The error-tracking service's ingest address (DSN); empty keeps the client off. */

@@ -15,6 +15,7 @@ import { Label } from "@/foundation/ui/label";
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "@/foundation/ui/select";
 import { EditableSettingsCard, SettingsCard, SettingSwitch, SettingValue, enabledText } from "../settings-card";
 import type { SettingsValue } from "../use-settings";
+import { DemoDataCard } from "./demo-data-card";
 
 export const AUTO_SYNC_INTERVALS: readonly { value: number; label: string }[] = [
   { value: 0, label: "Sync Instantly" },
@@ -238,6 +239,7 @@ export function DataPanel(settings: SettingsValue) {
       </SettingsCard>
       <AutomationCard {...settings} />
       <BackupSection {...settings} />
+      {Number(settings.storeProfile?.is_demo ?? 0) === 1 && <DemoDataCard />}
     </>
   );
 }
