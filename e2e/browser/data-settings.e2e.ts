@@ -26,11 +26,11 @@ function business() {
   const seeded = cloud.test.seedAccount({ email, password: PASSWORD, first_name: "Ada", store_name: "Ilorin Main" });
   const storeId = seeded.store.id;
   const admin: DeviceUser = { id: "u-admin", first_name: "Ada", last_name: "Obi", username: "ada", role: "admin", store_id: storeId };
-  const image = (products: string[] = []) =>
+  const image = (products: string[] = [], isDemo = 0) =>
     deviceImage({
       users: [admin],
       seed: (db) => {
-        db.prepare("INSERT INTO stores (id, name, store_type, is_initialized) VALUES (?, 'Ilorin Main', 'pharmacy', 1)").run(storeId);
+        db.prepare("INSERT INTO stores (id, name, store_type, is_initialized, is_demo) VALUES (?, 'Ilorin Main', 'pharmacy', 1, ?)").run(storeId, isDemo);
         for (const name of products) db.prepare("INSERT INTO products (id, name, store_id) VALUES (?, ?, ?)").run(`p-${name}`, name, storeId);
       },
     });
@@ -89,6 +89,18 @@ describe("the Data & Sync tab", () => {
       if (await pin.isVisible()) await pin.pressSequentially(DEVICE_PIN);
       await restoreButton.waitFor();
     }
+    await page.context().close();
+  });
+
+  it("seeds a demo store after its confirmation", async () => {
+    const { storeId, admin, image } = business();
+    const { page } = await openSignedIn(served, "/settings/data", { user: admin, database: image([], 1), storage: { kelvo_active_store_id: storeId } });
+    await page.getByRole("heading", { name: "Demo Data", exact: true }).waitFor();
+    await expectNoSeriousA11yViolationsInBothModes(page, "data and sync, demo store");
+    await page.getByRole("button", { name: "Seed Demo Data" }).click();
+    await page.getByRole("dialog", { name: "Seed Demo Data" }).getByRole("button", { name: "Seed Demo Data" }).click();
+    await toast(page, "Demo data loaded");
+    expect(await storedRows(page, "SELECT COUNT(*) AS n FROM sales WHERE transaction_number LIKE 'DEMO-%'")).toEqual([{ n: 12 }]);
     await page.context().close();
   });
 });
