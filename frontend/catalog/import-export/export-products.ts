@@ -5,6 +5,7 @@
 import { getActiveStoreId, query } from "@/data/db";
 import { displayName, isUppercaseDisplay } from "@/identity/store/display-case";
 import { buildBlobFromRows, type SpreadsheetFormat } from "../spreadsheets";
+import { liveStoreProducts } from "./product-scope";
 
 export const EXPORT_COLUMNS = [
   { key: "name", header: "Product Name" },
@@ -59,16 +60,7 @@ export async function getProductExportRows(productIds?: readonly string[]): Prom
   const storeId = getActiveStoreId();
   const [store] = storeId ? await query<{ uppercase_display_enabled: number | null }>("SELECT uppercase_display_enabled FROM stores WHERE id = ?", [storeId]) : [];
   const uppercase = isUppercaseDisplay(store?.uppercase_display_enabled);
-  const params: string[] = [];
-  let where = "p._deleted = 0";
-  if (storeId) {
-    where += " AND p.store_id = ?";
-    params.push(storeId);
-  }
-  if (productIds) {
-    where += " AND p.id IN (SELECT value FROM json_each(?))";
-    params.push(JSON.stringify(productIds));
-  }
+  const { where, params } = liveStoreProducts(productIds);
   const rows = await query<ExportQueryRow>(
     `SELECT p.name, c.name AS category, p.barcode, p.selling_price, p.reorder_level, p.show_online,
         (SELECT s.name FROM stock_batches b JOIN suppliers s ON s.id = b.supplier_id AND s._deleted = 0
