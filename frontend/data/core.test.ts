@@ -213,16 +213,17 @@ describe("browser engine", () => {
 
   it("reads long result sets whole while giving control back to the page", async () => {
     test = createTestDatabase("browser");
-    await transaction(async (tx) => {
-      for (let i = 0; i < 450; i++) await insertCustomer(`c${i}`, tx);
+    await initDatabase();
+    let timerRan = false;
+    setTimeout(() => (timerRan = true), 0);
+    let timerRanBeforeTheEnd = false;
+    const rows = await query("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n LIMIT 200000) SELECT i FROM n").then((result) => {
+      timerRanBeforeTheEnd = timerRan;
+      return result;
     });
-    let ticks = 0;
-    const timer = setInterval(() => ticks++, 0);
-    const rows = await query("SELECT id FROM customers ORDER BY rowid");
-    clearInterval(timer);
-    expect(rows).toHaveLength(450);
-    expect(rows[449]).toEqual({ id: "c449" });
-    expect(ticks).toBeGreaterThan(0);
+    expect(rows).toHaveLength(200_000);
+    expect(rows[199_999]).toEqual({ i: 200_000 });
+    expect(timerRanBeforeTheEnd).toBe(true);
   });
 
   it("saves the image after a single write and at the end of a transaction", async () => {

@@ -77,8 +77,8 @@ export function nextWriteEpoch(epoch: number): number {
 
 const HOST_PRAGMAS = ["PRAGMA journal_mode = WAL;", "PRAGMA busy_timeout = 5000;", "PRAGMA synchronous = NORMAL;"];
 
-/** Browser reads hand control back to the page after this many rows. */
-const ROWS_PER_YIELD = 200;
+/** Browser reads hand control back to the page once they have run this long, so a long read never holds a frame. */
+const READ_SLICE_MS = 12;
 const MAX_TRANSIENT_RETRIES = 2;
 /** How long a statement outside a transaction may wait for the write chain before it is reported. */
 const LONG_WAIT_MS = 15_000;
@@ -93,8 +93,20 @@ function isTransientReadError(error: unknown): boolean {
   return TRANSIENT_READ_ERRORS.some((word) => text.includes(word));
 }
 
+/**
+ * Lets the page run its pending work. A message answers at once, where nested zero-delay timers are
+ * held back by browsers to 4 ms each, which on a large read would cost more than the read itself.
+ */
 function yieldToPage(): Promise<void> {
-  return new Promise((resolve) => setTimeout(resolve, 0));
+  if (typeof MessageChannel === "undefined") return new Promise((resolve) => setTimeout(resolve, 0));
+  return new Promise((resolve) => {
+    const channel = new MessageChannel();
+    channel.port1.onmessage = () => {
+      channel.port1.close();
+      resolve();
+    };
+    channel.port2.postMessage(null);
+  });
 }
 
 export type DatabaseCore = ReturnType<typeof createDatabaseCore>;
@@ -268,13 +280,17 @@ export function createDatabaseCore(env: DatabaseEnvironment) {
         const rows: Row[] = [];
         // The names once per statement: `getAsObject` asks the engine for them again on every row.
         const names = statement.getColumnNames();
+        let sliceStart = performance.now();
         while (statement.step()) {
           const values = statement.get();
           const row: Row = {};
           for (let i = 0; i < names.length; i++) row[names[i]] = values[i];
           rows.push(row);
           // The read holds the write chain, so nothing can change what it already read meanwhile.
-          if (yieldsAllowed && rows.length % ROWS_PER_YIELD === 0) await yieldToPage();
+          if (yieldsAllowed && performance.now() - sliceStart >= READ_SLICE_MS) {
+            await yieldToPage();
+            sliceStart = performance.now();
+          }
         }
         statement.free();
         return rows;
