@@ -82,7 +82,7 @@ export async function fetchSalesReportData(from?: string, to?: string, filters?:
 export async function fetchStockBatchReportData(): Promise<ReportRow[]> {
   const batches = activeStoreFilter("b");
   const products = activeStoreFilter("p");
-  const rows = await query<ReportRow>(
+  return query<ReportRow>(
     `SELECT p.name AS "Product", p.generic_name AS "Generic Name", p.dosage_form AS "Form", p.strength AS "Strength",
             COALESCE(SUM(b.quantity), 0) AS "Stock Qty", p.reorder_level AS "Reorder Level",
             CASE WHEN COALESCE(SUM(b.quantity), 0) = 0 THEN NULL
@@ -97,8 +97,6 @@ export async function fetchStockBatchReportData(): Promise<ReportRow[]> {
       ORDER BY p.name`,
     [...batches.params, ...products.params],
   );
-  // A weighted average cost is a price: shown to the cent like every other price.
-  return rows.map((row) => (row["Cost Price"] === null ? row : { ...row, "Cost Price": roundMoney(Number(row["Cost Price"])) }));
 }
 
 export async function fetchTopSellersReportData(from?: string, to?: string, filters?: SalesFilters): Promise<ReportRow[]> {
