@@ -73,7 +73,7 @@ async function goTo(page: Page, path: string) {
 }
 
 const pageTitle = (page: Page) => page.locator("[data-slot=page-header] h1").textContent();
-const pageActions = (page: Page) => page.locator("[data-slot=page-actions] a:visible").allTextContents();
+const pageActions = (page: Page) => page.locator("[data-slot=page-actions] [data-page-action]:visible").allTextContents();
 
 describe("signed-in layout in chromium", () => {
   it("sends a window without a user to /login and a live inspection to /inspect", async () => {

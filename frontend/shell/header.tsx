@@ -6,6 +6,7 @@ import type { ReactNode } from "react";
 import { cn } from "@/foundation/format/cn";
 import { Button } from "@/foundation/ui/button";
 import { Tooltip, TooltipContent, TooltipTrigger } from "@/foundation/ui/tooltip";
+import { useInventoryAudit } from "@/stock/inventory-audit-context";
 import { HeaderClock, useNow } from "./header-clock";
 import { greetingFor, type HeaderAction, type PageHeaderInfo } from "./page-info";
 import { StoreSwitcher } from "./store-switcher";
@@ -24,9 +25,22 @@ interface HeaderProps {
 }
 
 function ActionButton({ action, variant, compact }: { action: HeaderAction; variant: "default" | "outline"; compact?: boolean }) {
+  if (action.opensAudit) return <AuditButton action={action} variant={variant} compact={compact} />;
   return (
     <Button asChild variant={variant} size={compact ? "sm" : "default"}>
-      <Link href={action.href}>{action.label}</Link>
+      <Link href={action.href} data-page-action="">
+        {action.label}
+      </Link>
+    </Button>
+  );
+}
+
+/** Opens the count screen over the page instead of navigating. */
+function AuditButton({ action, variant, compact }: { action: HeaderAction; variant: "default" | "outline"; compact?: boolean }) {
+  const { setIsAuditing } = useInventoryAudit();
+  return (
+    <Button variant={variant} size={compact ? "sm" : "default"} data-page-action="" onClick={() => setIsAuditing(true)}>
+      {action.label}
     </Button>
   );
 }

@@ -232,6 +232,12 @@ export class AuditSessionController {
     this.uploadTimer = null;
   }
 
+  /** Undoes `dispose` for a screen mounted again with the same controller. */
+  activate(): void {
+    this.disposed = false;
+    this.keepLease();
+  }
+
   dispose(): void {
     this.cancelUpload();
     this.disposed = true;

@@ -62,6 +62,20 @@ describe.each(ENGINES)("recording a count on the %s engine", (engine) => {
 
   });
 
+  it("takes a shortfall beyond the sellable batches from the batch updated last, expired included", async () => {
+    const product = await addProduct("Ibuprofen");
+    const first = await receiveBatch(product, { units: 2, expiry: daysFromToday(30) });
+    const second = await receiveBatch(product, { units: 4, expiry: daysFromToday(200) });
+    const expired = await receiveBatch(product, { units: 4, expiry: daysFromToday(-5) });
+    const [audit] = await submitStockAudit([{ productId: product, systemQty: 10, baselineQty: 10, countedQty: 2 }], "u-1");
+    expect((await movementsOf(audit)).map((m) => [m.stock_batch_id, m.quantity, m.reason])).toEqual([
+      [first, -2, "Cycle count adjustment"],
+      [second, -4, "Cycle count adjustment"],
+      [expired, -2, "Cycle count adjustment (shortfall exceeded tracked batch quantity)"],
+    ]);
+    expect([await batchQuantity(first), await batchQuantity(second), await batchQuantity(expired)]).toEqual([0, 0, 2]);
+  });
+
   it("refuses a count without a performing user", async () => {
     const product = await addProduct("Vitamin C");
     await expect(submitStockAudit([{ productId: product, countedQty: 3 }], null)).rejects.toThrow(STOCK_AUDIT_PERFORMER_REQUIRED);

@@ -8,6 +8,7 @@ import { PageSkeleton } from "@/foundation/frame/page-skeleton";
 import { useHasPermission } from "@/identity";
 import { AdjustmentHistory } from "@/stock/history/adjustment-history";
 import { MovementLedger } from "@/stock/history/movement-ledger";
+import { useInventoryAudit } from "@/stock/inventory-audit-context";
 import { ServicesTab } from "../services-tab";
 import { CatalogTab } from "./catalog-tab";
 import { OverviewTab } from "./overview-tab";
@@ -73,10 +74,17 @@ export function StockBatchManagement({ currentTab = "overview" }: { currentTab?:
   const { isAuthenticated: permissionsKnown } = useGuardSession();
   const canSeeHistory = useHasPermission(HISTORY_PERMISSION);
   const redirect = permissionsKnown ? inventoryRedirect(currentTab, canSeeHistory) : null;
+  const canCount = useHasPermission("perform_stock_audit");
+  const { setIsAuditing } = useInventoryAudit();
 
   useEffect(() => {
     if (redirect) router.replace(redirect);
   }, [redirect, router]);
+
+  // The audits address opens the count screen over the overview.
+  useEffect(() => {
+    if (permissionsKnown && currentTab === "audits" && canCount) setIsAuditing(true);
+  }, [permissionsKnown, currentTab, canCount, setIsAuditing]);
 
   // The catalog, and the history pages for those who may open them, are loaded ahead.
   useEffect(() => {

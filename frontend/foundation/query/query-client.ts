@@ -21,7 +21,8 @@ export function createQueryClient(): QueryClient {
         retry: 3,
         retryDelay: (failures) => Math.min(1000 * 2 ** failures, MAX_RETRY_DELAY_MS),
       },
-      mutations: { retry: false },
+      // Writes go to this device's database, so an offline till must not hold them back.
+      mutations: { retry: false, networkMode: "offlineFirst" },
     },
   });
 }
