@@ -57,21 +57,29 @@ export interface SmoothedRange {
 type ExpenseRow = SpreadExpense & { category?: string | null };
 
 /** The local calendar day of an instant, as expense dates are kept. */
-export const localDateOf = (instant: string) => format(new Date(instant), "yyyy-MM-dd");
+const localDateOf = (instant: string) => format(new Date(instant), "yyyy-MM-dd");
+
+/** The condition "the expense's date lies within the local days of the instants", either bound optional. */
+export function expenseDayRange(alias: string, from?: string, to?: string): { sql: string; params: SqlParam[] } {
+  let sql = "";
+  const params: SqlParam[] = [];
+  if (from) {
+    sql += ` AND date(${alias}.date) >= ?`;
+    params.push(localDateOf(from));
+  }
+  if (to) {
+    sql += ` AND date(${alias}.date) <= ?`;
+    params.push(localDateOf(to));
+  }
+  return { sql, params };
+}
 
 /** Plain expenses dated within the local days of the bounds (either optional), and every spread expense of the store. */
 async function expensesTouching({ from, to, viewerId }: { from?: string; to?: string; viewerId?: string | null }): Promise<ExpenseRow[]> {
   const store = activeStoreFilter("e");
-  const params: SqlParam[] = [SPOT_SOURCING_EXPENSE_CATEGORY];
-  let dated = "";
-  if (from) {
-    dated += " AND date(e.date) >= ?";
-    params.push(localDateOf(from));
-  }
-  if (to) {
-    dated += " AND date(e.date) <= ?";
-    params.push(localDateOf(to));
-  }
+  const days = expenseDayRange("e", from, to);
+  const params: SqlParam[] = [SPOT_SOURCING_EXPENSE_CATEGORY, ...days.params];
+  const dated = days.sql;
   let viewer = "";
   if (viewerId) {
     viewer = " AND e.user_id = ?";

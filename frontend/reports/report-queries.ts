@@ -7,7 +7,7 @@
 import { query, type SqlParam } from "@/data/db";
 import { activeStoreFilter } from "@/data/services/scope";
 import { roundMoney } from "@/foundation/money/money";
-import { getSmoothedMonthlyExpenses, localDateOf } from "./expense-spread";
+import { expenseDayRange, getSmoothedMonthlyExpenses } from "./expense-spread";
 
 export interface SalesFilters {
   staffId?: string | null;
@@ -227,22 +227,13 @@ export async function fetchCustomerReportData(): Promise<ReportRow[]> {
 
 export async function fetchExpensesReportData(from?: string, to?: string): Promise<ReportRow[]> {
   const store = activeStoreFilter("e");
-  let range = "";
-  const params: SqlParam[] = [];
-  if (from) {
-    range += " AND date(e.date) >= ?";
-    params.push(localDateOf(from));
-  }
-  if (to) {
-    range += " AND date(e.date) <= ?";
-    params.push(localDateOf(to));
-  }
+  const days = expenseDayRange("e", from, to);
   return query<ReportRow>(
     `SELECT e.date AS "Date", e.category AS "Category", e.description AS "Description", e.vendor_name AS "Vendor",
             e.amount AS "Amount", e.payment_method AS "Payment Method", e.reference_number AS "Reference"
        FROM expenses e
-      WHERE ${LIVE("e")}${range}${store.sql}
+      WHERE ${LIVE("e")}${days.sql}${store.sql}
       ORDER BY e.date DESC, e.created_at DESC`,
-    [...params, ...store.params],
+    [...days.params, ...store.params],
   );
 }
