@@ -139,6 +139,19 @@ export function EditableSettingsCard({ title, saveLabel, onSave, view, edit, ...
   );
 }
 
+/** A titled, described action inside a card: the text at the start, the control at the end. */
+export function SettingsActionRow({ title, description, className, children }: { title: string; description: string; className?: string; children: ReactNode }) {
+  return (
+    <div className={cn("flex flex-col gap-3 sm:flex-row sm:items-center sm:justify-between", className)}>
+      <div className="flex flex-col gap-1">
+        <h3 className="text-sm font-medium">{title}</h3>
+        <p className="text-sm text-muted-foreground">{description}</p>
+      </div>
+      <div className="shrink-0">{children}</div>
+    </div>
+  );
+}
+
 /** One value of a card's read-only view: empty text reads "Not set". */
 export function SettingValue({ label, value }: { label: string; value: ReactNode }) {
   const empty = value === null || value === undefined || value === "";

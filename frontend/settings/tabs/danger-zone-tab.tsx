@@ -20,7 +20,7 @@ import { checkCanFactoryReset, useHasPermission, verifyPin } from "@/identity";
 import { UNFINISHED_COUNT_WIPE_NOTE, useUnfinishedStockCountOnDevice } from "@/stock/local-drafts";
 import { apiClient } from "@/sync/api-client";
 import { unsyncedWarningText, type UnsyncedWarning } from "../device-reset";
-import { SettingsCard } from "../settings-card";
+import { SettingsActionRow, SettingsCard } from "../settings-card";
 import type { SettingsValue } from "../use-settings";
 
 export const CLOUD_RESET_TYPES: readonly { type: string; label: string; description: string }[] = [
@@ -45,16 +45,8 @@ const OWNER_ONLY_CLOUD = "Only the store owner can reset cloud data.";
 
 const messageOf = (error: unknown, fallback: string) => (error instanceof Error && error.message ? error.message : fallback);
 
-function DangerRow({ title, description, children }: { title: string; description: string; children: ReactNode }) {
-  return (
-    <div className="flex flex-col gap-3 rounded-lg border border-destructive/40 p-4 sm:flex-row sm:items-center sm:justify-between">
-      <div className="flex flex-col gap-1">
-        <h3 className="text-sm font-medium">{title}</h3>
-        <p className="text-sm text-muted-foreground">{description}</p>
-      </div>
-      <div className="shrink-0">{children}</div>
-    </div>
-  );
+function DangerRow(props: { title: string; description: string; children: ReactNode }) {
+  return <SettingsActionRow {...props} className="rounded-lg border border-destructive/40 p-4" />;
 }
 
 /** Resolves the pending question about unsynced changes with the user's answer. */

@@ -13,7 +13,7 @@ import { Button } from "@/foundation/ui/button";
 import { ConfirmDialog } from "@/foundation/ui/confirm-dialog";
 import { Label } from "@/foundation/ui/label";
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "@/foundation/ui/select";
-import { EditableSettingsCard, SettingsCard, SettingSwitch, SettingValue, enabledText } from "../settings-card";
+import { EditableSettingsCard, SettingsActionRow, SettingsCard, SettingSwitch, SettingValue, enabledText } from "../settings-card";
 import type { SettingsValue } from "../use-settings";
 import { DemoDataCard } from "./demo-data-card";
 
@@ -33,16 +33,8 @@ export function autoSyncIntervalLabel(value: string): string {
 const RESTORE_WARNING =
   "This will permanently overwrite all data currently on this device (products, sales, customers, and expenses) with the contents of the backup file. This cannot be undone.";
 
-function ActionRow({ title, description, children }: { title: string; description: string; children: ReactNode }) {
-  return (
-    <div className="flex flex-col gap-3 border-t pt-4 first:border-t-0 first:pt-0 sm:flex-row sm:items-center sm:justify-between">
-      <div className="flex flex-col gap-1">
-        <h3 className="text-sm font-medium">{title}</h3>
-        <p className="text-sm text-muted-foreground">{description}</p>
-      </div>
-      <div className="shrink-0">{children}</div>
-    </div>
-  );
+function ActionRow(props: { title: string; description: string; children: ReactNode }) {
+  return <SettingsActionRow {...props} className="border-t pt-4 first:border-t-0 first:pt-0" />;
 }
 
 function LinkStatus(settings: SettingsValue) {

@@ -7,7 +7,7 @@ import { toast } from "sonner";
 import { Button } from "@/foundation/ui/button";
 import { ConfirmDialog } from "@/foundation/ui/confirm-dialog";
 import { activeStoreIsEmpty, seedDemoData } from "../demo-data/seed-demo-data";
-import { SettingsCard } from "../settings-card";
+import { SettingsActionRow, SettingsCard } from "../settings-card";
 
 export function DemoDataCard() {
   const [open, setOpen] = useState(false);
@@ -33,16 +33,15 @@ export function DemoDataCard() {
       title="Demo Data"
       description="This account is flagged as a demo account. Load a full set of demo products, suppliers, purchase orders, sales, customers and expenses so it's ready to show."
     >
-      <div className="flex flex-col gap-3 sm:flex-row sm:items-center sm:justify-between">
-        <div className="flex flex-col gap-1">
-          <h3 className="text-sm font-medium">Seed Demo Data</h3>
-          <p className="text-sm text-muted-foreground">Safe to run on an empty store. Running it again on a store that already has data will ask for confirmation first.</p>
-        </div>
+      <SettingsActionRow
+        title="Seed Demo Data"
+        description="Safe to run on an empty store. Running it again on a store that already has data will ask for confirmation first."
+      >
         <Button type="button" disabled={seeding} onClick={() => setOpen(true)}>
           {seeding && <LoaderCircleIcon aria-hidden="true" className="animate-spin" />}
           Seed Demo Data
         </Button>
-      </div>
+      </SettingsActionRow>
       <ConfirmDialog
         open={open}
         onOpenChange={setOpen}
