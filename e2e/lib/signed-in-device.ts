@@ -64,6 +64,8 @@ export interface SignedInOptions extends BrowserContextOptions {
   database: number[];
   /** More local-storage entries of the device (the cloud address override, say). */
   storage?: Record<string, string>;
+  /** False leaves the lock screen up, unanswered (the layout is drawn behind it). */
+  typePin?: boolean;
 }
 
 /**
@@ -73,7 +75,7 @@ export interface SignedInOptions extends BrowserContextOptions {
 export async function openSignedIn(
   served: ServedBrowser,
   path: string,
-  { user, database, storage = {}, ...options }: SignedInOptions,
+  { user, database, storage = {}, typePin = true, ...options }: SignedInOptions,
 ): Promise<{ page: Page; errors: string[] }> {
   const context = await served.browser.newContext({ viewport: { width: 1280, height: 800 }, timezoneId: "Africa/Lagos", ...options });
   const page = await context.newPage();
@@ -90,9 +92,14 @@ export async function openSignedIn(
     { saved: JSON.stringify(user), tiles: JSON.stringify([{ ...user, last_login: "2026-12-01T08:00:00.000Z" }]), entries: storage },
   );
   await page.goto(`${served.url}${path}`);
+  if (typePin) await signInWithPin(page);
+  return { page, errors };
+}
+
+/** Types the device PIN on the lock screen and waits for it to go. */
+export async function signInWithPin(page: Page): Promise<void> {
   await page.getByRole("textbox", { name: "PIN" }).pressSequentially(DEVICE_PIN);
   await page.locator("[data-slot=lock-overlay]").waitFor({ state: "detached" });
-  return { page, errors };
 }
 
 /** The rows `sql` reads from the page's database as it now stands in IndexedDB. */

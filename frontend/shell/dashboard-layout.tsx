@@ -36,6 +36,7 @@ import { usePosFullscreenStore } from "./pos-fullscreen-store";
 import { PullToRefreshIndicator, PullToRefreshProvider, usePullToRefresh, usePullToRefreshDispatcher } from "./pull-to-refresh";
 import { Sidebar, SIDEBAR_COLLAPSED_PX, SIDEBAR_EXPANDED_PX } from "./sidebar";
 import { useSidebarCollapsedPreference, useSidebarPeekPreference } from "./sidebar-preferences";
+import { SyncIndicator, SyncStatusHost } from "./sync-status";
 import { slideIn, useSwipeNavigation } from "./use-swipe-navigation";
 
 export function DashboardLayout({ children }: { children: ReactNode }) {
@@ -162,7 +163,12 @@ function SignedInFrame({ user, children }: { user: SessionUser; children: ReactN
             holdOpen={sidebarMenuOpen}
             onToggleCollapsed={() => setCollapsed(!collapsedPreference)}
             inventoryAlertCount={0}
-            footer={(narrow) => <AccountMenu user={user} showName={!narrow} onOpenChange={setSidebarMenuOpen} />}
+            footer={(narrow) => (
+              <>
+                <SyncIndicator collapsed={narrow} />
+                <AccountMenu user={user} showName={!narrow} onOpenChange={setSidebarMenuOpen} />
+              </>
+            )}
           />
         )}
         <div
@@ -179,6 +185,7 @@ function SignedInFrame({ user, children }: { user: SessionUser; children: ReactN
                 firstName={user.first_name}
                 hideBelowLarge={variant === "createPO"}
                 accountMenu={<AccountMenu user={user} />}
+                syncIndicator={<SyncIndicator isMobileHeader />}
               />
             </div>
           )}
@@ -201,13 +208,17 @@ function SignedInFrame({ user, children }: { user: SessionUser; children: ReactN
             moreOpen={moreOpen}
             onMoreOpenChange={setMoreOpen}
             drawerFooter={
-              <div className="border-t px-3 pt-3">
+              <div className="flex flex-col gap-2 border-t px-3 pt-3">
+                <div>
+                  <SyncIndicator isMobileHeader />
+                </div>
                 <AccountMenu user={user} showName />
               </div>
             }
           />
         )}
       </div>
+      <SyncStatusHost schedule={variant !== "settings"} />
       {isLocked && <LockOverlay user={user} />}
     </>
   );

@@ -1,0 +1,3 @@
+export { SyncIndicator } from "./sync-indicator";
+export { SyncStatusHost } from "./sync-status-host";
+export { runSync, useSyncStatusStore, type RunSyncContext } from "./sync-status-store";
