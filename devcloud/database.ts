@@ -2,6 +2,7 @@
 // restart for development.
 import Database from "better-sqlite3";
 import { AUDIT_SESSION_SCHEMA } from "./routes/audit-sessions";
+import { FEEDS_SCHEMA } from "./routes/feeds";
 import { SYNC_PULL_SCHEMA } from "./routes/sync-pull";
 import { SYNC_PUSH_SCHEMA } from "./routes/sync-push";
 import { LINE_RECEIPTS_SCHEMA } from "./line-receipts";
@@ -171,5 +172,6 @@ export function openCloudDatabase(file: string): CloudDatabase {
   db.exec(SYNC_PULL_SCHEMA);
   db.exec(LINE_RECEIPTS_SCHEMA);
   db.exec(AUDIT_SESSION_SCHEMA);
+  db.exec(FEEDS_SCHEMA);
   return db;
 }

@@ -19,6 +19,7 @@ import type { CloudDatabase } from "./database";
 import type { FaultSpec, FaultSwitches } from "./faults";
 import { mintTillCode, type AdminTillSessionRow, type TillCodeOptions } from "./routes/admin-till";
 import { auditSessionsOf } from "./routes/audit-sessions";
+import { feedsTestApi, type SeedAlert, type SeedAnnouncement, type SeedOnlineOrder } from "./routes/feeds";
 import { mintHandoffCode } from "./routes/handoff";
 import { RELINK_CODE_LIFETIME_MS, newRelinkCode } from "./routes/sessions";
 import { syncPullTestApi } from "./routes/sync-pull";
@@ -222,6 +223,29 @@ export class TestApi {
   /** An operator command the device receives with its next push answer. */
   queueSyncCommand(deviceId: string, command: unknown): void {
     syncPushTestApi.queueSyncCommand(this.db, deviceId, command);
+  }
+
+  /** A broadcast to one store, or to every store when `storeId` is null. */
+  seedAnnouncement(storeId: string | null, announcement: SeedAnnouncement): void {
+    feedsTestApi.seedAnnouncement(this.db, storeId, announcement);
+  }
+
+  /** A notification to the account (unread unless `isRead`). */
+  seedAlert(accountId: string, alert: SeedAlert): void {
+    feedsTestApi.seedAlert(this.db, accountId, alert);
+  }
+
+  alertIsRead(id: string): boolean | null {
+    return feedsTestApi.alertReadState(this.db, id);
+  }
+
+  /** An order of the store's web shop, `pending` unless its `order_status` says otherwise. */
+  seedOnlineOrder(storeId: string, order: SeedOnlineOrder): void {
+    feedsTestApi.seedOnlineOrder(this.db, storeId, order);
+  }
+
+  onlineOrderFulfilments(): { orderId: string; body: unknown }[] {
+    return feedsTestApi.onlineOrderFulfilments(this.db);
   }
 
   /** Every push the stand-in answered: headers, body (figures and command results included) and answer. */

@@ -5,6 +5,7 @@ import { accountResetRoutes } from "./account-reset";
 import { adminTillRoutes } from "./admin-till";
 import { auditSessionRoutes } from "./audit-sessions";
 import { dashboardRoutes } from "./dashboard";
+import { feedRoutes } from "./feeds";
 import { handoffRoutes } from "./handoff";
 import { paymentAccountRoutes } from "./payment-accounts";
 import { serviceRoutes } from "./service";
@@ -26,4 +27,5 @@ export const ROUTES: readonly Route[] = [
   ...handoffRoutes,
   ...paymentAccountRoutes,
   ...auditSessionRoutes,
+  ...feedRoutes,
 ];
