@@ -209,7 +209,7 @@ function emptyDetails(items: SaleDetailLine[] = []): TransactionDetails {
 const DETAIL_LINES_SQL = `SELECT si.*, p.name AS product_name, b.cost_price AS batch_cost_price
   FROM sale_items si LEFT JOIN products p ON p.id = si.product_id LEFT JOIN stock_batches b ON b.id = si.stock_batch_id
   WHERE si.sale_id = ? AND ${live("si")}
-  ORDER BY si.created_at, si.id`;
+  ORDER BY si.created_at, si.rowid`;
 
 /**
  * Spreads each product's returned units over the sale's lines of that product in order: each line
