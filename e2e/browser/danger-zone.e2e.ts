@@ -145,4 +145,23 @@ describe("cloud data resets", () => {
     await dialog.waitFor({ state: "detached" });
     await page.context().close();
   });
+
+  it("request an account's deletion with a reason, and withdraw it", async () => {
+    const page = await openDangerZone(linkedDevice());
+    await page.getByRole("button", { name: "Request Account Deletion" }).click();
+    const dialog = page.getByRole("dialog", { name: "Request Account Deletion" });
+    await dialog.getByLabel("Enter your password to confirm").fill(PASSWORD);
+    await dialog.getByRole("button", { name: "Request Deletion" }).click();
+    await toast(page, "Please provide a reason for the deletion request");
+    await dialog.getByLabel("Reason for deletion").fill("  Closing the shop  ");
+    await dialog.getByRole("button", { name: "Request Deletion" }).click();
+    await toast(page, "Account deletion requested successfully.");
+    await page.getByText("Reason: Closing the shop").waitFor();
+    expect(cloud.test.requests({ path: "/profile/request-deletion" }).at(-1)?.body).toEqual({ reason: "Closing the shop", password: PASSWORD });
+
+    await page.getByRole("button", { name: "Cancel Request" }).click();
+    await toast(page, "Account deletion request cancelled successfully.");
+    await page.getByRole("button", { name: "Request Account Deletion" }).waitFor();
+    await page.context().close();
+  });
 });

@@ -73,6 +73,10 @@ describe("the Data & Sync tab", () => {
     expect((await readFile(backupPath)).subarray(0, 15).toString()).toBe("SQLite format 3");
     await toast(page, "Backup downloaded successfully");
 
+    await page.getByRole("button", { name: "Undo", exact: true }).click();
+    await page.getByRole("dialog", { name: "Undo the last restore?" }).getByRole("button", { name: "Undo Restore" }).click();
+    await toast(page, "No previous restore to undo.");
+
     const file = { name: "shop.klv", mimeType: "application/octet-stream", buffer: Buffer.from(image(["restored"])) };
     for (const round of [1, 2]) {
       await page.getByLabel("Backup file to restore").setInputFiles(file);

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { settingsFormFromProfile } from "./settings-form";
-import { alertColumns, currencyOf, profileColumns, regionalColumns, slugLockedUntil, whatsappLink } from "./store-settings";
+import { alertColumns, autoSyncIntervalLabel, currencyOf, parseAutoSyncInterval, profileColumns, regionalColumns, slugLockedUntil, whatsappLink } from "./store-settings";
 
 const form = (changes: Partial<ReturnType<typeof settingsFormFromProfile>> = {}, profile: Record<string, unknown> = {}) => ({
   ...settingsFormFromProfile({ id: "store-1", ...profile }),
@@ -58,5 +58,19 @@ describe("store settings display", () => {
     expect(slugLockedUntil("2026-06-26T11:00:00Z", now)).toBeNull();
     expect(slugLockedUntil(null, now)).toBeNull();
     expect(slugLockedUntil("not a date", now)).toBeNull();
+  });
+});
+
+describe("the automatic sync interval", () => {
+  it.each([
+    ["abc", 15, "Every 15 Minutes"],
+    ["", 15, "Every 15 Minutes"],
+    ["0", 0, "Sync Instantly"],
+    ["45", 45, "Every 45 Minutes"],
+    ["60", 60, "Every 1 Hour"],
+    ["360", 360, "Every 6 Hours"],
+  ])("reads %j as %i minutes, labelled %j", (text, minutes, label) => {
+    expect(parseAutoSyncInterval(text)).toBe(minutes);
+    expect(autoSyncIntervalLabel(String(minutes))).toBe(label);
   });
 });

@@ -83,6 +83,20 @@ export function alertColumns(form: SettingsForm): RecordValues {
   };
 }
 
+/** The automatic sync intervals offered, in minutes. */
+export const AUTO_SYNC_INTERVALS: readonly { value: number; label: string }[] = [
+  { value: 0, label: "Sync Instantly" },
+  { value: 5, label: "Every 5 Minutes" },
+  { value: 15, label: "Every 15 Minutes" },
+  { value: 30, label: "Every 30 Minutes" },
+  { value: 60, label: "Every 1 Hour" },
+  { value: 360, label: "Every 6 Hours" },
+];
+
+export function autoSyncIntervalLabel(value: string): string {
+  return AUTO_SYNC_INTERVALS.find((choice) => String(choice.value) === value)?.label ?? `Every ${value} Minutes`;
+}
+
 /** The interval the automatic sync field holds, in minutes: a decimal integer, else 15. */
 export function parseAutoSyncInterval(text: string): number {
   const parsed = Number.parseInt(text, 10);

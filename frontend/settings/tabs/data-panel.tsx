@@ -15,20 +15,8 @@ import { Label } from "@/foundation/ui/label";
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "@/foundation/ui/select";
 import { EditableSettingsCard, SettingsActionRow, SettingsCard, SettingSwitch, SettingValue, enabledText } from "../settings-card";
 import type { SettingsValue } from "../use-settings";
+import { AUTO_SYNC_INTERVALS, autoSyncIntervalLabel } from "../store-settings";
 import { DemoDataCard } from "./demo-data-card";
-
-export const AUTO_SYNC_INTERVALS: readonly { value: number; label: string }[] = [
-  { value: 0, label: "Sync Instantly" },
-  { value: 5, label: "Every 5 Minutes" },
-  { value: 15, label: "Every 15 Minutes" },
-  { value: 30, label: "Every 30 Minutes" },
-  { value: 60, label: "Every 1 Hour" },
-  { value: 360, label: "Every 6 Hours" },
-];
-
-export function autoSyncIntervalLabel(value: string): string {
-  return AUTO_SYNC_INTERVALS.find((choice) => String(choice.value) === value)?.label ?? `Every ${value} Minutes`;
-}
 
 const RESTORE_WARNING =
   "This will permanently overwrite all data currently on this device (products, sales, customers, and expenses) with the contents of the backup file. This cannot be undone.";
