@@ -8,7 +8,7 @@ import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { startDevCloud, type DevCloud } from "../../devcloud/server";
 import { expectNoSeriousA11yViolationsInBothModes } from "../lib/a11y";
 import { useServedBrowser } from "../lib/served-browser";
-import { DEVICE_STORE_ID, deviceImage, deviceUser, openSignedIn, storedRows } from "../lib/signed-in-device";
+import { DEVICE_PIN, DEVICE_STORE_ID, deviceImage, deviceUser, openSignedIn, storedRows } from "../lib/signed-in-device";
 
 const MANAGER = deviceUser("manager");
 const served = useServedBrowser();
@@ -147,6 +147,39 @@ describe("two tills counting one store", () => {
     await expect.poll(() => completions().filter((request) => request.status === 200).length, { timeout: 10_000 }).toBe(1);
     expect(completions().at(-1)!.body).toMatchObject({ submitted_stock_audit_id: audit.id, lease_version: 1 });
     await expect.poll(() => a.evaluate((key) => localStorage.getItem(key), AUDIT_PENDING_OPS)).toBeNull();
+  });
+});
+
+describe("an unfinished count on this device", () => {
+  it("keeps three ticked rows through a reload, and Start over clears them and abandons the session", async () => {
+    const page = await openTill();
+    await openCount(page);
+    for (const name of ["AMOXIL", "PARACETAMOL", "VITAMIN C"]) await overlay(page).getByRole("checkbox", { name: `Mark ${name} as counted` }).click();
+    const countedDrafts = async () =>
+      (await storedRows<{ items_json: string }>(page, "SELECT items_json FROM stock_audit_drafts WHERE store_id = ?", [DEVICE_STORE_ID])).flatMap((row) =>
+        (JSON.parse(row.items_json) as { id: string; counted?: boolean }[]).filter((item) => item.counted).map((item) => item.id),
+      );
+    await expect.poll(countedDrafts, { timeout: 10_000 }).toEqual(["p-vitc", "p-para", "p-amox"]);
+
+    await page.reload();
+    // A reload keeps the tab's session; should the till lock, the PIN opens it again.
+    const pin = page.getByRole("textbox", { name: "PIN" });
+    await pin.or(page.getByRole("button", { name: "Start Audit" })).first().waitFor();
+    if (await pin.isVisible()) {
+      await pin.pressSequentially(DEVICE_PIN);
+      await page.locator("[data-slot=lock-overlay]").waitFor({ state: "detached" });
+    }
+    await openCount(page);
+    for (const name of ["AMOXIL", "PARACETAMOL", "VITAMIN C"]) {
+      await expect.poll(() => overlay(page).getByRole("checkbox", { name: `Mark ${name} as counted` }).isChecked()).toBe(true);
+    }
+
+    await overlay(page).getByRole("button", { name: "More" }).click();
+    await page.getByRole("menuitem", { name: "Start over" }).click();
+    await page.getByRole("dialog", { name: "Start this count over?" }).getByRole("button", { name: "Start over" }).click();
+    await expect.poll(() => overlay(page).getByRole("checkbox", { name: "Mark AMOXIL as counted" }).isChecked()).toBe(false);
+    await expect.poll(countedDrafts).toEqual([]);
+    await expect.poll(() => (cloud.test.auditSessions(DEVICE_STORE_ID) as { status: string; end_reason: string | null }[]).find((s) => s.status === "abandoned")?.end_reason).toBe("Started over");
   });
 });
 

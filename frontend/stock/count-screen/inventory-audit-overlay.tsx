@@ -73,8 +73,10 @@ const nextFrame = () => new Promise<void>((resolve) => requestAnimationFrame(() 
 export function InventoryAuditOverlay() {
   const { isAuditing, setIsAuditing } = useInventoryAudit();
   const mayCount = useHasPermission("perform_stock_audit");
+  const { activeStoreId } = useStore();
   if (!isAuditing || !mayCount) return null;
-  return <CountScreen onClose={() => setIsAuditing(false)} />;
+  // Another store is another count: its own draft, sync and session.
+  return <CountScreen key={activeStoreId ?? ""} onClose={() => setIsAuditing(false)} />;
 }
 
 function usePresync(refreshCatalog: () => Promise<unknown>) {
