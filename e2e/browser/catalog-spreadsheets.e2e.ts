@@ -1,6 +1,7 @@
 // The catalog's import, export and labels on the real catalog page of the browser build, signed in
 // by PIN: files through the import dialog, a CSV export with chosen columns, and the label
 // documents handed to print, rendered to PDF and read back.
+import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import type Database from "better-sqlite3";
 import ExcelJS from "exceljs";
@@ -103,6 +104,49 @@ describe("catalog spreadsheets and labels in the browser", () => {
     expect(checked).toHaveLength(2);
     expect(await dialog.getByRole("checkbox", { name: "Product Name" }).isChecked()).toBe(true);
     expect(await dialog.getByRole("checkbox", { name: "Barcode" }).isChecked()).toBe(true);
+    expect(errors).toEqual([]);
+    await page.context().close();
+  });
+
+  it("asks about duplicate rows, exports a PDF of the listed products and hides them online", async () => {
+    const { page, errors } = await openCatalog((db) => {
+      db.prepare("UPDATE stores SET online_store_enabled = 1").run();
+      addProduct(db, "p-1", "amoxil", "501");
+      addProduct(db, "p-2", "aspirin", "502");
+      addProduct(db, "p-3", "gauze", "503");
+      db.prepare("UPDATE products SET show_online = 1").run();
+    });
+    const csv = ["Name,Barcode,Price", "Zinc,900,10", "Zinc tablets,900,12"].join("\n");
+    const dialog = await importFile(page, { name: "dupes.csv", mimeType: "text/csv", buffer: Buffer.from(csv) });
+    await dialog.getByRole("button", { name: "Import 2 Rows" }).click();
+    await dialog.getByText("1 product name appears more than once in this file with the same category.", { exact: false }).waitFor();
+    await expectNoSeriousA11yViolationsInBothModes(page, "import duplicates step");
+    await dialog.getByRole("button", { name: "Import Anyway" }).click();
+    await dialog.getByText("1 product created, 1 updated, 0 skipped.").waitFor();
+    await dialog.getByRole("button", { name: "Done" }).click();
+    await expect.poll(() => storedRows(page, "SELECT name, selling_price FROM products WHERE barcode = '900'")).toEqual([{ name: "zinc tablets", selling_price: 12 }]);
+
+    await page.getByLabel("Search by name or SKU").fill("aspirin");
+    await page.getByRole("row", { name: /GAUZE/ }).waitFor({ state: "detached" });
+    await page.getByRole("button", { name: "Export", exact: true }).click();
+    await page.getByText("Filter active: exports 1 shown product").waitFor();
+    await page.getByRole("menuitem", { name: "Export as PDF" }).click();
+    const [download] = await Promise.all([page.waitForEvent("download"), page.getByRole("dialog", { name: "Choose columns to export" }).getByRole("button", { name: "Export" }).click()]);
+    expect(download.suggestedFilename()).toMatch(/_Products_.*\.pdf$/);
+    const text = execFileSync("pdftotext", [(await download.path())!, "-"], { encoding: "utf8" });
+    expect(text).toMatch(/Product Export[\s\S]*1 filtered product[\s\S]*ASPIRIN/);
+    expect(text).not.toContain("GAUZE");
+    await page.getByText("Exported 1 filtered product").waitFor();
+    await page.locator("[data-slot=loading-overlay]").waitFor({ state: "detached" });
+
+    await page.getByRole("button", { name: "Online" }).click();
+    await page.getByRole("menuitem", { name: "Hide online" }).click();
+    const confirm = page.getByRole("dialog", { name: "Hide these products online?" });
+    await confirm.getByText("This removes the 1 product currently shown from your public storefront.", { exact: false }).waitFor();
+    await expectNoSeriousA11yViolationsInBothModes(page, "hide online confirmation");
+    await confirm.getByRole("button", { name: "Hide online" }).click();
+    await page.getByText("1 product hidden from your online store").waitFor();
+    await expect.poll(() => storedRows(page, "SELECT name FROM products WHERE show_online = 0 ORDER BY name")).toEqual([{ name: "aspirin" }]);
     expect(errors).toEqual([]);
     await page.context().close();
   });
