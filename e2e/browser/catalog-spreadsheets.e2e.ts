@@ -64,10 +64,14 @@ describe("catalog spreadsheets and labels in the browser", () => {
       ]);
 
     const book = new ExcelJS.Workbook();
+    book.addWorksheet("Notes").addRow(["Read me first"]);
     const sheet = book.addWorksheet("Products");
     sheet.addRow(["Product Name", "Barcode", "Qty", "Selling Price"]);
     sheet.addRow(["Panadol", 5012345678900, 30, 250]);
     dialog = await importFile(page, { name: "stock.xlsx", mimeType: "application/octet-stream", buffer: Buffer.from(await book.xlsx.writeBuffer()) });
+    await dialog.getByText("This file has 2 sheets. Select the one with your product list.").waitFor();
+    await dialog.getByLabel("Select a sheet").selectOption("Products");
+    await dialog.getByText("We matched 4 of 4 columns automatically. Review or correct any below.").waitFor();
     await dialog.getByRole("button", { name: "Import 1 Row" }).click();
     await dialog.getByText("1 product created, 0 updated, 0 skipped.").waitFor();
     await expect.poll(() => storedRows(page, "SELECT barcode, typeof(barcode) AS kind FROM products WHERE name = 'panadol'")).toEqual([{ barcode: "5012345678900", kind: "text" }]);
