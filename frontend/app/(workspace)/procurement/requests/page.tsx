@@ -1,15 +1,13 @@
 import { Suspense } from "react";
 import { PageSkeleton } from "@/foundation/frame/page-skeleton";
 import { RequireRole } from "@/foundation/frame/require-role";
-import { RequestedProductsTab } from "@/procurement/requested-products-tab";
+import { ProcurementManagement } from "@/procurement/procurement-management";
 
 export default function ProcurementRequestsPage() {
   return (
     <RequireRole>
       <Suspense fallback={<PageSkeleton layout="tabbed-table" />}>
-        <div className="p-4">
-          <RequestedProductsTab />
-        </div>
+        <ProcurementManagement initialTab="requests" />
       </Suspense>
     </RequireRole>
   );

@@ -1,10 +1,14 @@
-import { RequireRole } from "@/foundation/frame/require-role";
+import { Suspense } from "react";
 import { PageSkeleton } from "@/foundation/frame/page-skeleton";
+import { RequireRole } from "@/foundation/frame/require-role";
+import { ProcurementManagement } from "@/procurement/procurement-management";
 
 export default function ProcurementVendorsPage() {
   return (
     <RequireRole permission="view_suppliers">
-      <PageSkeleton layout="tabbed-table" />
+      <Suspense fallback={<PageSkeleton layout="tabbed-table" />}>
+        <ProcurementManagement initialTab="suppliers" />
+      </Suspense>
     </RequireRole>
   );
 }
