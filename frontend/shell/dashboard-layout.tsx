@@ -27,6 +27,7 @@ import { usePostRestoreCloudLinkNotice } from "@/identity/lock-screen";
 import { sync } from "@/sync/sync-run";
 import { AccountMenu } from "./account-menu";
 import { BottomBar } from "./bottom-bar";
+import { CloudBroadcastBanner, HeaderNotificationBell, OnlineOrdersDialog } from "./feeds";
 import { Header } from "./header";
 import { ImpersonationBanner } from "./impersonation-banner";
 import { LockOverlay } from "./lock-overlay";
@@ -177,6 +178,7 @@ function SignedInFrame({ user, children }: { user: SessionUser; children: ReactN
           className={cn("flex min-h-0 flex-1 flex-col lg:pl-[var(--sidebar-width)]", !showHeader && "pt-[var(--host-inset-top,0px)]")}
           style={{ "--sidebar-width": `${sidebarWidth}px` } as CSSProperties}
         >
+          <CloudBroadcastBanner />
           {showHeader && (
             <div className="pt-[var(--host-inset-top,0px)]">
               <Header
@@ -184,6 +186,7 @@ function SignedInFrame({ user, children }: { user: SessionUser; children: ReactN
                 info={info}
                 firstName={user.first_name}
                 hideBelowLarge={variant === "createPO"}
+                tools={<HeaderNotificationBell />}
                 accountMenu={<AccountMenu user={user} />}
                 syncIndicator={<SyncIndicator isMobileHeader />}
               />
@@ -219,6 +222,7 @@ function SignedInFrame({ user, children }: { user: SessionUser; children: ReactN
         )}
       </div>
       <SyncStatusHost schedule={variant !== "settings"} />
+      <OnlineOrdersDialog />
       {isLocked && <LockOverlay user={user} />}
     </>
   );
