@@ -1,7 +1,8 @@
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { ENGINES, type TestDatabase } from "@/data/testing/test-database";
 import { insert, softDelete } from "@/data/writes";
-import { closeShop, openShop, receiveBatch, STORE_ID } from "@/stock/test-fixtures";
+import { seedShop } from "@/reports/report-fixture";
+import { closeShop, openShop, STORE_ID } from "@/stock/test-fixtures";
 import { computeAnalyticsPeriod } from "./analytics-period";
 import { biChange, deriveBIFigures } from "./bi-figures";
 import { getBIMetrics } from "./bi-metrics";
@@ -11,50 +12,8 @@ import { getPurchasePatterns, patternRows } from "./purchase-patterns";
 let test: TestDatabase | undefined;
 afterEach(() => closeShop(test));
 
-const at = (local: string) => new Date(local).toISOString();
+const atLocal = (local: string) => new Date(local).toISOString();
 const YEAR_2024 = computeAnalyticsPeriod({ dateRange: { from: "2024-01-01", to: "2024-12-31" } }, new Date("2025-06-01T12:00:00Z"));
-
-/**
- * One sale of 5 paracetamol at 200 (tax 75, line cost 120 each) on 10 January, a refund of 215 restocked at
- * a cost of 120 on 5 February; a year's rent of 120,000 spread from 15 January, a stock-sourcing
- * payout and a plain utilities bill.
- */
-async function yearFixture(): Promise<{ productId: string; saleId: string }> {
-  const productId = await insert("products", { name: "paracetamol", selling_price: 200 });
-  const batchId = await receiveBatch(productId, { units: 20, cost: 120 });
-  const saleId = await insert("sales", {
-    transaction_number: "S1",
-    subtotal: 1000,
-    tax_amount: 75,
-    total_amount: 1075,
-    payment_method: "cash",
-    user_id: "cashier-1",
-    transaction_date: at("2024-01-10T10:00:00"),
-    store_id: STORE_ID,
-  });
-  await insert("sale_items", { sale_id: saleId, product_id: productId, stock_batch_id: batchId, quantity: 5, unit_price: 200, cost_price: 120, total_price: 1000 });
-  const returnId = await insert("returns", { sale_id: saleId, user_id: "cashier-1", total_refunded: 215, created_at: at("2024-02-05T10:00:00") });
-  await insert("return_items", { return_id: returnId, product_id: productId, quantity: 1, unit_price: 200, subtotal: 200 });
-  await insert("stock_movements", {
-    stock_batch_id: batchId,
-    product_id: productId,
-    movement_type: "return",
-    quantity: 1,
-    unit_cost: 120,
-    total_cost: 120,
-    reference_type: "return",
-    reference_id: returnId,
-    movement_date: at("2024-02-05T10:00:00"),
-  });
-  for (const [category, amount, date, covers_months] of [
-    ["Rent", 120_000, "2024-01-15", 12],
-    ["Stock Sourcing", 5_000, "2024-01-10", null],
-    ["Utilities", 3_000, "2024-03-10", null],
-  ] as const) {
-    await insert("expenses", { category, amount, date, covers_months, payment_method: "cash", user_id: "cashier-1" });
-  }
-  return { productId, saleId };
-}
 
 describe("the analysis period and its change rule", () => {
   it("covers 31 local days by default ranges and puts the previous period just before it", () => {
@@ -73,7 +32,7 @@ describe("the analysis period and its change rule", () => {
   ])("change(%d, %d) is %d", (current, previous, expected) => expect(biChange(current, previous)).toBe(expected));
 
   it("charts the last 24 months of a longer range, labelled by month and year", () => {
-    const months = buildChartMonths(at("2023-03-01T00:00:00"), at("2025-05-31T23:59:59"), { rawMonthlyData: [], rawMonthlyReturns: [], rawExpenseData: [] });
+    const months = buildChartMonths(atLocal("2023-03-01T00:00:00"), atLocal("2025-05-31T23:59:59"), { rawMonthlyData: [], rawMonthlyReturns: [], rawExpenseData: [] });
     expect(months).toHaveLength(24);
     expect([months[0].month, months[23].month]).toEqual(["Jun 23", "May 25"]);
   });
@@ -85,11 +44,11 @@ describe.each(ENGINES)("the analysis queries on the %s engine", (engine) => {
   });
 
   it("states the year's profit and loss: refunds without their tax, returned cost from the restock, spread rent, no sourcing payouts", async () => {
-    await yearFixture();
+    await seedShop();
     const metrics = await getBIMetrics(YEAR_2024.start, YEAR_2024.previousStart, { dateRange: {} }, YEAR_2024.queryEnd);
     const figures = deriveBIFigures(metrics);
     expect(figures).toMatchObject({ netSales: 800, costOfGoods: 480, grossProfit: 320, expenses: 123_000, netProfit: -122_680, transactions: 1 });
-    expect(metrics.topSellingByRevenue).toEqual([{ name: "paracetamol", sales: 1000, units: 5, category: "Uncategorized" }]);
+    expect(metrics.topSellingByRevenue).toEqual([{ name: "paracetamol", sales: 1000, units: 5, category: "analgesics" }]);
 
     const monthly = await getAdvancedMonthlySalesData(YEAR_2024.start, YEAR_2024.queryEnd, { dateRange: {} });
     const chart = buildChartMonths(YEAR_2024.start, YEAR_2024.end, monthly);
@@ -102,7 +61,7 @@ describe.each(ENGINES)("the analysis queries on the %s engine", (engine) => {
   });
 
   it("follows a staff filter in the takings and the monthly expenses but not in the statement's expenses", async () => {
-    await yearFixture();
+    await seedShop();
     const filters = { dateRange: {}, staffId: "someone-else" };
     const figures = deriveBIFigures(await getBIMetrics(YEAR_2024.start, YEAR_2024.previousStart, filters, YEAR_2024.queryEnd));
     expect(figures).toMatchObject({ netSales: 0, expenses: 123_000 });
@@ -110,17 +69,17 @@ describe.each(ENGINES)("the analysis queries on the %s engine", (engine) => {
   });
 
   it("still names a deleted product among the period's sellers", async () => {
-    const { productId } = await yearFixture();
-    await softDelete("products", productId);
+    const { product } = await seedShop();
+    await softDelete("products", product);
     const metrics = await getBIMetrics(YEAR_2024.start, YEAR_2024.previousStart, { dateRange: {} }, YEAR_2024.queryEnd);
     expect(metrics.productPerformance.map((row) => [row.name, row.revenue, row.units, row.cost])).toEqual([["paracetamol", 1000, 5, 600]]);
   });
 
   it("puts each sale in the time slot of its local hour", async () => {
     for (const time of ["05:59", "06:00", "21:59", "22:00"]) {
-      await insert("sales", { transaction_number: `T-${time}`, subtotal: 100, total_amount: 100, payment_method: "cash", transaction_date: at(`2024-05-02T${time}:00`), store_id: STORE_ID });
+      await insert("sales", { transaction_number: `T-${time}`, subtotal: 100, total_amount: 100, payment_method: "cash", transaction_date: atLocal(`2024-05-02T${time}:00`), store_id: STORE_ID });
     }
-    const rows = patternRows(await getPurchasePatterns(at("2024-05-01T00:00:00"), { dateRange: {} }));
+    const rows = patternRows(await getPurchasePatterns(atLocal("2024-05-01T00:00:00"), { dateRange: {} }));
     expect(rows.map((row) => [row.period, row.transactions])).toEqual([
       ["Night", 2],
       ["Morning", 1],
