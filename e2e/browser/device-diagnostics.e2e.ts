@@ -21,10 +21,18 @@ afterAll(async () => {
 
 const url = (path: string) => `${served.url}${path}`;
 
-/** The store's device: one product whose batch holds 7 while its movements sum to 8. */
-function diagnosedImage(): number[] {
+/** The store's device: one product whose batch holds 7 while its movements sum to 8; `troubled` adds a stuck change, a refused one and a crash. */
+function diagnosedImage(troubled = false): number[] {
   return deviceImage({
     seed: (db) => {
+      if (troubled) {
+        const old = new Date(Date.now() - 3 * 3_600_000).toISOString();
+        db.prepare(
+          "INSERT INTO _sync_queue (table_name, record_id, operation, payload, created_at, retry_count, last_error) VALUES ('sales', 's-9', 'INSERT', ?, ?, 6, 'SQLSTATE[23000]: duplicate entry')",
+        ).run(JSON.stringify({ id: "s-9", store_id: "another-store" }), old);
+        db.prepare("INSERT INTO _sync_conflicts (table_name, record_id, reason, detected_at) VALUES ('products', 'p-9', 'version_conflict', ?)").run(old);
+        db.prepare("INSERT INTO feedback (id, type, content, fingerprint, occurrence_count, last_occurred_at) VALUES ('f-1', 'bug', 'x', 'pos|Cannot read properties of undefined', 3, ?)").run(old);
+      }
       db.prepare("INSERT INTO stores (id, name, store_type, is_initialized) VALUES (?, 'Kano Main', 'pharmacy', 1)").run(storeId);
       db.prepare("INSERT INTO products (id, name, store_id, _synced) VALUES ('p-1', 'paracetamol', ?, 1)").run(storeId);
       db.prepare("INSERT INTO stock_batches (id, product_id, quantity, is_active, store_id, _synced) VALUES ('b-1', 'p-1', 7, 1, ?, 1)").run(storeId);
@@ -53,10 +61,10 @@ async function inspection() {
   };
 }
 
-async function inspectedTill(): Promise<Page> {
+async function inspectedTill(troubled = false): Promise<Page> {
   const page = await (await served.browser.newContext({ viewport: { width: 1280, height: 900 }, timezoneId: "Africa/Lagos" })).newPage();
   await page.goto(url("/404.html"));
-  await writeKeyval(page, "kelvora_db", diagnosedImage());
+  await writeKeyval(page, "kelvora_db", diagnosedImage(troubled));
   await page.evaluate(
     ({ api, store, record }) => {
       localStorage.setItem("kelvo_api_url", api);
@@ -102,6 +110,19 @@ describe("device diagnostics during a till inspection", () => {
     await toast(page, "Rebuilt 1 batch(es), correcting 1 unit(s).");
     await page.getByRole("button", { name: /^Rebuild \d+ batch/ }).waitFor({ state: "detached" });
     await expect.poll(() => savedBatchQuantity(page), { timeout: 10_000 }).toBe(8);
+    await page.context().close();
+  });
+
+  it("shows a troubled till's stuck and refused changes and its crashes", async () => {
+    const page = await inspectedTill(true);
+    await page.goto(url("/inspect"));
+    await page.getByRole("heading", { name: "Stuck changes (1)" }).waitFor();
+    for (const heading of ["Changes the server refused outright", "Crashes recorded on this device"]) {
+      await page.getByRole("heading", { name: heading }).waitFor();
+    }
+    await page.getByText("SQLSTATE[23000]: duplicate entry").waitFor();
+    await page.getByText("s-9 · server_error · payload store another-store").waitFor();
+    await expectNoSeriousA11yViolationsInBothModes(page, "device diagnostics, troubled till");
     await page.context().close();
   });
 });
