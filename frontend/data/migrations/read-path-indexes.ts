@@ -10,6 +10,7 @@ export const READ_PATH_INDEXES: readonly string[] = [
   "CREATE INDEX IF NOT EXISTS idx_sales_store_id_created_at ON sales(store_id, created_at)",
   "CREATE INDEX IF NOT EXISTS idx_sales_transaction_date ON sales(transaction_date)",
   "CREATE INDEX IF NOT EXISTS idx_returns_created_at ON returns(created_at)",
+  "CREATE INDEX IF NOT EXISTS idx_prescription_items_prescription_id ON prescription_items(prescription_id)",
   "CREATE INDEX IF NOT EXISTS idx_stock_movements_product_id ON stock_movements(product_id)",
   "CREATE INDEX IF NOT EXISTS idx_stock_movements_reference_id ON stock_movements(reference_id)",
   "CREATE INDEX IF NOT EXISTS idx_stock_movements_stock_batch_id ON stock_movements(stock_batch_id)",
