@@ -1,10 +1,14 @@
-import { RequireRole } from "@/foundation/frame/require-role";
+import { Suspense } from "react";
 import { PageSkeleton } from "@/foundation/frame/page-skeleton";
+import { RequireRole } from "@/foundation/frame/require-role";
+import { PurchaseOrderEditor } from "@/procurement/editor/purchase-order-editor";
 
 export default function NewPurchaseOrderPage() {
   return (
     <RequireRole permission="manage_purchase_orders">
-      <PageSkeleton layout="form" />
+      <Suspense fallback={<PageSkeleton layout="form" />}>
+        <PurchaseOrderEditor mode="new" />
+      </Suspense>
     </RequireRole>
   );
 }
