@@ -4,6 +4,7 @@ import { hashPassword } from "./auth";
 import type { Clock } from "./clock";
 import type { CloudDatabase } from "./database";
 import { refuse, type UserRow } from "./routing";
+import { nextRecordStamp } from "./sync-records";
 
 export interface StoreRow {
   id: string;
@@ -124,7 +125,7 @@ export function createUser(db: CloudDatabase, clock: Clock, accountId: string, u
     user.role ?? "store_owner",
     user.store_id ?? null,
     now,
-    now,
+    nextRecordStamp(db, clock),
   );
   return db.prepare("SELECT * FROM users WHERE id = ?").get(id) as UserRow;
 }

@@ -68,13 +68,11 @@ describe("health check, audit prune and quantity reconcile", () => {
     expect(await pruneAuditLog({ now })).toBe(0); // once a day
   });
 
-  // Under heavy machine load this test has now and then seen the batch back at its ledger quantity
-  // when the reconcile read it (reconciled 0); the cause is not found yet, so a failure is tried again.
-  it("reconciles after a good sync: the stand-in's correction movements are stored as synced", { retry: 2 }, async () => {
+  it("reconciles after a good sync: the stand-in's correction movements are stored as synced", async () => {
     cloud().test.seedSyncRecords(owner.store.id, "products", [{ id: "p-1", name: "p", store_id: owner.store.id }]);
     cloud().test.seedSyncRecords(owner.store.id, "stock_batches", [{ id: "b-1", product_id: "p-1", store_id: owner.store.id }]);
     cloud().test.seedSyncRecords(owner.store.id, "stock_movements", [{ id: "m-1", stock_batch_id: "b-1", product_id: "p-1", movement_type: "purchase", quantity: 10, store_id: owner.store.id }]);
-    await sync();
+    expect(await sync()).toMatchObject({ success: true });
     // The shelf holds 7: the batch was corrected here without a movement.
     await execute("UPDATE stock_batches SET quantity = 7 WHERE id = 'b-1'");
     expect(await reconcileStockQuantities()).toEqual({ reconciled: 1, checked: 1 });

@@ -45,10 +45,13 @@ function watchPages(before: (call: number) => Promise<void> | void = () => {}) {
 const seed = (table: string, rows: Record<string, unknown>[]) => cloud().test.seedSyncRecords(owner.store.id, table, rows);
 const product = (id: string, name = `Product ${id}`) => ({ id, name, store_id: owner.store.id });
 
+// Each test's clock stands still a day after the last one's, past every stamp given before it.
+let days = 0;
+
 describe.each(ENGINES)("pull on the %s engine", (engine) => {
   beforeEach(async () => {
     ({ db, owner } = await openOwnerTill(cloud(), engine));
-    cloud().test.setClock(Date.parse("2026-03-01T08:00:00.000Z"));
+    cloud().test.setClock(Date.now() + ++days * 86_400_000);
   });
 
   afterEach(() => closeOwnerTill(db));
@@ -94,6 +97,19 @@ describe.each(ENGINES)("pull on the %s engine", (engine) => {
     expect(await windowOf("sales")).toMatchObject({ last_synced_at: expect.any(String), server_cursor: null });
   });
 
+  it("brings every write once when writes share a millisecond, and misses none made after a pull", async () => {
+    // The stand-in's clock stands still here, so the stamps of these writes run ahead of it.
+    seed("products", [product("p-1"), product("p-2"), product("p-3")]);
+    await pullChanges();
+    expect((await pullChanges()).updatedTables).toEqual(["stores"]);
+    await apiClient.updateProfile({ first_name: "Ada", last_name: "Renamed", phone: null });
+    seed("products", [product("p-4")]);
+    const pulled = await pullChanges();
+    expect(pulled.updatedTables.sort()).toEqual(["products", "stores", "users"]);
+    expect(pulled.pulled).toBe(3);
+    expect(await query("SELECT last_name FROM users WHERE id = ?", [owner.user.id])).toEqual([{ last_name: "Renamed" }]);
+  });
+
   it("keeps a local row with a queued change and the window of its table where it was", async () => {
     seed("products", [product("p-1", "server name"), product("p-2", "other")]);
     await pullChanges();
@@ -107,7 +123,7 @@ describe.each(ENGINES)("pull on the %s engine", (engine) => {
       { id: "p-2", name: "other renamed" },
     ]);
     expect((await windowOf("products"))!.last_synced_at).toBe(stamp);
-    expect(result.pulled).toBe(3); // stores, users and p-2; p-1 is held back
+    expect(result.pulled).toBe(2); // stores and p-2; p-1 is held back
   });
 
   it("applies a batch whose only queued change is its quantity, and never takes the quantity from the row", async () => {

@@ -1,6 +1,6 @@
 // The stand-in's copies of the tills' records, one per account, store, table and record id. Every
-// write is stamped with an `updated_at` strictly later than the one before, so a pull paged by
-// (`updated_at`, id) never misses a write.
+// write (and every change of a person, whom the pull pages alike) is stamped with an `updated_at`
+// strictly later than the one before, so a pull paged by (`updated_at`, id) never misses a write.
 import type { Clock } from "./clock";
 import type { CloudDatabase } from "./database";
 
@@ -14,9 +14,24 @@ export function nameKey(table: string, storeId: string, data: Json): string | nu
   return `${storeId}|${data.name.trim().toLowerCase()}`;
 }
 
-function nextStamp(db: CloudDatabase, clock: Clock): string {
+/** The least stamp the next write can get: later than every stamp given, and not before the clock. */
+function leastNextStampMs(db: CloudDatabase, clock: Clock): number {
   const last = (db.prepare("SELECT last_ms FROM sync_stamp WHERE id = 1").pluck().get() as number | undefined) ?? 0;
-  const ms = Math.max(clock.now(), last + 1);
+  return Math.max(clock.now(), last + 1);
+}
+
+/**
+ * The time a pull answers with. Stamps run ahead of the clock when writes share a millisecond, so
+ * the clock alone could be earlier than rows the pull already carries, and the next pull (asking
+ * for `updated_at` at or after it) would bring them again; from this stamp on come only later writes.
+ */
+export function pullStamp(db: CloudDatabase, clock: Clock): string {
+  return new Date(leastNextStampMs(db, clock)).toISOString();
+}
+
+/** A new `updated_at` for a row the pull pages by it. */
+export function nextRecordStamp(db: CloudDatabase, clock: Clock): string {
+  const ms = leastNextStampMs(db, clock);
   db.prepare("INSERT INTO sync_stamp (id, last_ms) VALUES (1, ?) ON CONFLICT(id) DO UPDATE SET last_ms = excluded.last_ms").run(ms);
   return new Date(ms).toISOString();
 }
@@ -35,7 +50,7 @@ export interface RecordWrite {
 
 /** Stores one record version; answers the record as stored (its stamp as `updated_at`). */
 export function writeSyncRecord(db: CloudDatabase, clock: Clock, write: RecordWrite): Json {
-  const stamp = nextStamp(db, clock);
+  const stamp = nextRecordStamp(db, clock);
   const stored = { ...write.data, id: write.recordId, updated_at: stamp };
   db.prepare(
     `INSERT INTO sync_records (account_id, store_id, table_name, record_id, data, version, deleted, updated_at, name_key)

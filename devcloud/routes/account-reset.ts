@@ -2,6 +2,7 @@
 // withdrawing) the account's deletion. Each asks for the caller's password again.
 import { passwordMatches } from "../auth";
 import { refuse, type RouteContext, type Route } from "../routing";
+import { nextRecordStamp } from "../sync-records";
 
 /** The roles that may clear the account's cloud data. */
 const RESET_ROLES = new Set(["admin", "store_owner", "super_admin"]);
@@ -68,7 +69,7 @@ export const accountResetRoutes: Route[] = [
       checkPassword(ctx);
       ctx.db
         .prepare("UPDATE users SET deletion_requested_at = ?, deletion_reason = ?, updated_at = ? WHERE id = ?")
-        .run(ctx.clock.iso(), reason.slice(0, 2000), ctx.clock.iso(), ctx.caller.user.id);
+        .run(ctx.clock.iso(), reason.slice(0, 2000), nextRecordStamp(ctx.db, ctx.clock), ctx.caller.user.id);
       return { success: true, message: "Account deletion requested." };
     },
   },
@@ -81,7 +82,7 @@ export const accountResetRoutes: Route[] = [
       if (!pending.deletion_requested_at) throw refuse(422, "There is no deletion request to cancel.");
       ctx.db
         .prepare("UPDATE users SET deletion_requested_at = NULL, deletion_reason = NULL, updated_at = ? WHERE id = ?")
-        .run(ctx.clock.iso(), ctx.caller.user.id);
+        .run(nextRecordStamp(ctx.db, ctx.clock), ctx.caller.user.id);
       return { success: true, message: "Account deletion request cancelled." };
     },
   },

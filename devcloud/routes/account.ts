@@ -3,6 +3,7 @@ import { createAccount } from "../accounts";
 import { openSession, passwordMatches, publicUser, refreshToken, sessionDetailsOf } from "../auth";
 import { publicStore } from "../accounts";
 import { refuse, textField, type Route, type UserRow } from "../routing";
+import { nextRecordStamp } from "../sync-records";
 
 const MIN_PASSWORD_LENGTH = 8;
 
@@ -88,7 +89,7 @@ export const accountRoutes: Route[] = [
       const phone = textField(ctx.body, "phone");
       ctx.db
         .prepare("UPDATE users SET first_name = ?, last_name = ?, phone = ?, updated_at = ? WHERE id = ?")
-        .run(firstName, lastName, phone, ctx.clock.iso(), ctx.caller.user.id);
+        .run(firstName, lastName, phone, nextRecordStamp(ctx.db, ctx.clock), ctx.caller.user.id);
       const user = ctx.db.prepare("SELECT * FROM users WHERE id = ?").get(ctx.caller.user.id) as UserRow;
       return { success: true, message: "Profile updated successfully", user: publicUser(user) };
     },

@@ -8,7 +8,7 @@ import type { CloudDatabase } from "../database";
 import { publicStore, type StoreRow } from "../accounts";
 import { refuse, type Route, type RouteContext, type UserRow } from "../routing";
 import { LINE_TABLE, noteSyncedQuantity } from "../line-receipts";
-import { writeSyncRecord, type Json } from "../sync-records";
+import { pullStamp, writeSyncRecord, type Json } from "../sync-records";
 
 export const SYNC_PULL_SCHEMA = `
 CREATE TABLE IF NOT EXISTS sync_refused_stores (
@@ -214,7 +214,7 @@ function pullHandler(ctx: RouteContext) {
     offset: Number.isInteger(offsets[table]) && (offsets[table] as number) > 0 ? (offsets[table] as number) : 0,
   });
   const size = pageSize(ctx.db);
-  const serverTimestamp = ctx.clock.iso();
+  const serverTimestamp = pullStamp(ctx.db, ctx.clock);
   const changes: Record<string, Json[]> = {};
   const hasMore: Record<string, boolean> = {};
 
@@ -233,7 +233,7 @@ function pullHandler(ctx: RouteContext) {
     return { changes, has_more: hasMore, server_timestamp: serverTimestamp, refused_store_id: storeId };
   }
   if (storeId !== null) {
-    recordDevicePull(ctx.db, storeId, headerText(ctx.headers["x-device-id"]), headerText(ctx.headers["x-device-label"]), serverTimestamp);
+    recordDevicePull(ctx.db, storeId, headerText(ctx.headers["x-device-id"]), headerText(ctx.headers["x-device-label"]), ctx.clock.iso());
     const tables = (
       ctx.db.prepare("SELECT DISTINCT table_name FROM sync_records WHERE account_id = ? AND store_id = ?").pluck().all(user.account_id, storeId) as string[]
     ).filter((table) => table !== "stores" && table !== "users" && !NEVER_PULLED.has(table));
