@@ -1,7 +1,7 @@
 "use client";
 
 /** The account menu: who is signed in, help, switching user and signing out. */
-import { HelpCircleIcon, LogOutIcon, SettingsIcon, UsersIcon } from "lucide-react";
+import { HelpCircleIcon, LogOutIcon, SettingsIcon, SparklesIcon, UsersIcon } from "lucide-react";
 import Link from "next/link";
 import { useRouter } from "next/navigation";
 import { useState, type ReactNode } from "react";
@@ -13,6 +13,7 @@ import { DropdownMenu, DropdownMenuContent, DropdownMenuItem, DropdownMenuLabel,
 import { useIsTouchDevice } from "@/foundation/ui/use-media-query";
 import { getSyncQueueCount, useAuth, useAutoLockStore, useStore, type SessionUser } from "@/identity";
 import { useUnfinishedStockCountOnDevice } from "@/stock/local-drafts";
+import { useAssistantPanel } from "./assistant";
 import { exitConfirmation, type ExitConfirmation } from "./exit-confirmation";
 import { ModeToggle } from "./mode-toggle";
 import { ThemeCustomizerButton, ThemeCustomizerSheet } from "./theme-customizer";
@@ -187,6 +188,16 @@ function SignedInAccountMenu({ user, showName = false, onOpenChange }: AccountMe
                     <HelpCircleIcon aria-hidden="true" /> Help & Support
                   </Link>
                 </Button>
+                <Button
+                  variant="ghost"
+                  className="justify-start"
+                  onClick={() => {
+                    changeOpen(false);
+                    useAssistantPanel.getState().open();
+                  }}
+                >
+                  <SparklesIcon aria-hidden="true" /> Ask KelvoAI (Beta)
+                </Button>
                 <Button variant="ghost" className="justify-start" onClick={() => run("switch")}>
                   <UsersIcon aria-hidden="true" /> Switch Account
                 </Button>
@@ -214,6 +225,9 @@ function SignedInAccountMenu({ user, showName = false, onOpenChange }: AccountMe
               <Link href="/help">
                 <HelpCircleIcon aria-hidden="true" /> Help & Support
               </Link>
+            </DropdownMenuItem>
+            <DropdownMenuItem onSelect={() => useAssistantPanel.getState().open()}>
+              <SparklesIcon aria-hidden="true" /> Ask KelvoAI (Beta)
             </DropdownMenuItem>
             <DropdownMenuItem onSelect={() => run("switch")}>
               <UsersIcon aria-hidden="true" /> Switch Account

@@ -26,6 +26,7 @@ import {
 import { usePostRestoreCloudLinkNotice } from "@/identity/lock-screen";
 import { sync } from "@/sync/sync-run";
 import { AccountMenu } from "./account-menu";
+import { AssistantButton, AssistantPanel } from "./assistant";
 import { BottomBar } from "./bottom-bar";
 import { CloudBroadcastBanner, HeaderNotificationBell, OnlineOrdersDialog } from "./feeds";
 import { Header } from "./header";
@@ -186,7 +187,12 @@ function SignedInFrame({ user, children }: { user: SessionUser; children: ReactN
                 info={info}
                 firstName={user.first_name}
                 hideBelowLarge={variant === "createPO"}
-                tools={<HeaderNotificationBell />}
+                tools={
+                  <>
+                    <AssistantButton />
+                    <HeaderNotificationBell />
+                  </>
+                }
                 accountMenu={<AccountMenu user={user} />}
                 syncIndicator={<SyncIndicator isMobileHeader />}
               />
@@ -223,6 +229,7 @@ function SignedInFrame({ user, children }: { user: SessionUser; children: ReactN
       </div>
       <SyncStatusHost schedule={variant !== "settings"} />
       <OnlineOrdersDialog />
+      <AssistantPanel />
       {isLocked && <LockOverlay user={user} />}
     </>
   );

@@ -1,0 +1,210 @@
+/** The help topics the assistant explains, in the order they are matched, with the ways of asking for each. */
+
+export interface HelpTopic {
+  id: string;
+  title: string;
+  link: string | null;
+  permission: string | null;
+  steps: string[];
+  /** Patterns tried against the normalised question. */
+  phrases: RegExp[];
+  keywords: string[];
+}
+
+/** A question that names a day or month is about sales figures, not the reports page. */
+const NO_DATE = String.raw`(?!.*\b(?:today|yesterday|(?:this|last) month|\d{4}-\d{2}-\d{2}|\d{1,2}/\d{1,2}/\d{4})\b)`;
+
+export const HELP_TOPICS: readonly HelpTopic[] = [
+  {
+    id: "make_sale",
+    title: "Make a sale",
+    link: "/pos",
+    permission: "process_sales",
+    steps: ["Open POS", "Search or scan the product", "Add it to the cart", "Tap Charge and choose a payment method"],
+    phrases: [/\bmake (?:a )?sale\b/, /\bprocess (?:a )?sale\b/, /\bhow (?:do|can|to) (?:i |we )?sell\b/, /\bring (?:up|it up)\b/, /\bcheck ?out\b/, /\bpoint of sale\b/, /\btake (?:a )?payment\b/, /\bscan (?:a |the )?product\b/],
+    keywords: ["sale", "sell", "checkout", "pos", "ring up"],
+  },
+  {
+    id: "add_product",
+    title: "Add a product",
+    link: "/inventory/catalog?action=add",
+    permission: "manage_products",
+    steps: ["Go to Inventory > Catalog", "Tap Add Product", "Fill in the product details and save"],
+    phrases: [/\b(?:add|create|register) (?:a |new |an )*(?:product|item|drug|medicine)\b/, /\bnew product\b/, /\bput (?:a )?(?:product|item) (?:in|into) the (?:system|catalog|catalogue)\b/],
+    keywords: ["add product", "new product", "create product", "add item", "new item", "catalog", "catalogue"],
+  },
+  {
+    id: "adjust_stock",
+    title: "Adjust stock",
+    link: "/inventory/adjustments?action=create",
+    permission: "adjust_stock_counts",
+    steps: ["Go to Inventory > Adjustments", "Tap New Adjustment", "Select the product and enter the correction"],
+    phrases: [/\badjust (?:the )?stock\b/, /\bstock adjustment\b/, /\b(?:the )?count is wrong\b/, /\bwrite off\b/, /\bdamaged (?:stock|goods|items)\b/, /\b(?:correct|fix) (?:the )?stock\b/],
+    keywords: ["adjust stock", "correct stock", "stock adjustment", "fix stock"],
+  },
+  {
+    id: "start_audit",
+    title: "Start a stock audit",
+    link: "/inventory/audits",
+    permission: "perform_stock_audit",
+    steps: ["Go to Inventory > Audits", "Tap Start Audit", "Count and confirm each product"],
+    phrases: [/\bstock ?(?:audit|take)\b/, /\b(?:start|do|run) (?:a |an )?(?:stock )?(?:audit|count)\b/, /\bcount (?:the |all )?stock\b/, /\bcycle count\b/],
+    keywords: ["stock audit", "stocktake", "count stock"],
+  },
+  {
+    id: "record_expense",
+    title: "Record an expense",
+    link: "/expenses?action=add",
+    permission: "record_expenses",
+    steps: ["Go to Expenses", "Tap Add Expense", "Enter the amount, category, and date"],
+    phrases: [/\b(?:record|add|log|enter) (?:an |a |new )?expenses?\b/, /\bnew expense\b/],
+    keywords: ["record expense", "add expense", "log expense"],
+  },
+  {
+    id: "add_customer",
+    title: "Add a customer",
+    link: "/customers?action=add",
+    permission: "manage_customers",
+    steps: ["Go to Customers", "Tap Add Customer", "Fill in their details and save"],
+    phrases: [/\b(?:add|create|register) (?:a |new )*customers?\b/, /\bnew customer\b/],
+    keywords: ["add customer", "new customer"],
+  },
+  {
+    id: "create_purchase_order",
+    title: "Create a purchase order",
+    link: "/procurement/new",
+    permission: "manage_purchase_orders",
+    steps: ["Go to Procurement", "Tap New Purchase Order", "Select a supplier and add line items"],
+    phrases: [/\bpurchase order\b/, /\border (?:stock |goods )?from (?:a |the )?(?:supplier|vendor)\b/, /\breorder from (?:a |the )?supplier\b/, /\b(?:create|make|raise) (?:a |an )?po\b/],
+    keywords: ["purchase order", "reorder from supplier", "procurement", "supplier", "vendor"],
+  },
+  {
+    id: "daily_close",
+    title: "Run daily close",
+    link: "/reports?tab=daily_close",
+    permission: "run_daily_close",
+    steps: ["Go to Reports > Daily Close", "Review the summary", "Confirm to close the day"],
+    phrases: [/\bdaily close\b/, /\bclos(?:e|ing) (?:the )?(?:till|day|shop|store)\b/, /\bend of (?:the )?day\b/, /\beod\b/, /\bcash(?:ing)? up\b/, /\breconcile\b/, /\bz report\b/],
+    keywords: ["daily close", "close the day", "end of day"],
+  },
+  {
+    id: "view_reports",
+    title: "View reports",
+    link: "/reports",
+    permission: "view_reports",
+    steps: ["Go to Reports from the sidebar", "Choose a report tab (Sales, Finance, Daily Close)"],
+    phrases: [new RegExp(`^${NO_DATE}.*\\b(?:show|see|view|open|find) (?:me )?(?:the |my )?reports?\\b`), new RegExp(`^${NO_DATE}.*\\bwhere (?:are|is) (?:the )?reports?\\b`)],
+    keywords: ["view reports", "see reports", "reports page", "reports", "report"],
+  },
+  {
+    id: "add_staff",
+    title: "Add a staff member",
+    link: "/settings/staff",
+    permission: "manage_staff",
+    steps: ["Go to Settings > Staff", "Tap Add Staff", "Set their name, PIN, and permission group"],
+    phrases: [/\badd (?:a |new )?(?:cashier|staff|employee|worker|user)\b/, /\breset (?:their |his |her |a |the )?pin\b/, /\bpermissions?\b/, /\bstaff list\b/],
+    keywords: ["add staff", "new staff", "add employee", "add cashier"],
+  },
+  {
+    id: "settings",
+    title: "Settings",
+    link: "/settings",
+    permission: null,
+    steps: ["Go to Settings from the sidebar", "Choose a tab: Staff, Receipt, Payment Methods or Data"],
+    phrases: [/\b(?:open|find|where (?:are|is)) (?:the )?settings\b/, /\bchange (?:the |my )?settings\b/],
+    keywords: ["settings", "preferences", "configuration"],
+  },
+  {
+    id: "receipt_settings",
+    title: "Change receipt settings",
+    link: "/settings/receipt-settings",
+    permission: "manage_store_settings",
+    steps: ["Go to Settings > Receipt Settings", "Edit the receipt header/footer text or logo"],
+    phrases: [/\breceipt (?:settings|logo|footer|header)\b/, /\b(?:change|edit) (?:the )?receipt\b/],
+    keywords: ["receipt settings", "receipt logo", "receipt footer"],
+  },
+  {
+    id: "backup_data",
+    title: "Back up or restore data",
+    link: "/settings/data",
+    permission: "backup_restore_data",
+    steps: ["Go to Settings > Data", "Choose Backup or Restore"],
+    phrases: [/\bback ?up\b/, /\brestore (?:my |the |a )?(?:data|backup)\b/, /\bexport (?:my |the |all )?data\b/],
+    keywords: ["backup data", "restore data", "export data", "backup", "restore"],
+  },
+  {
+    id: "switch_account",
+    title: "Switch account",
+    link: null,
+    permission: null,
+    steps: ["Open the account menu (top right / user icon)", "Choose Switch Account", "Or choose Log Out to sign out completely"],
+    phrases: [/\bswitch (?:account|user)\b/, /\bchange (?:the )?user\b/, /\blog ?(?:in|on) as (?:someone|somebody) else\b/, /\blog ?out\b/, /\bsign out\b/],
+    keywords: ["switch account", "change user", "log in as someone else"],
+  },
+  {
+    id: "spot_source_stock",
+    title: "Source stock from outside",
+    link: "/pos",
+    permission: "process_sales",
+    steps: [
+      "In POS, tap an out-of-stock product, or, when the store allows sales beyond recorded stock, click 'Source outside' on a cart line whose quantity is more than you have in stock",
+      "Enter the unit cost paid to the outside shop or neighbor",
+      "Select payment source: Cash Drawer (auto-deducted) or Credit / Owner Paid",
+      "Proceed to charge the customer as usual",
+    ],
+    phrases: [/\bspot ?sourc/, /\bsource (?:stock |it |items? )?(?:from )?outside\b/, /\bbuy (?:from )?outside\b/, /\bneighbou?r(?:ing)? (?:store|shop|pharmacy)\b/],
+    keywords: ["source stock", "spot source", "buy outside", "neighbor store", "external sourcing"],
+  },
+  {
+    id: "transfer_stock_branches",
+    title: "Transfer stock between branches",
+    link: "/inventory/ledger?action=transfer",
+    permission: "request_stock_transfers",
+    steps: ["Go to Inventory > Transfers", "Tap New Transfer", "Select the destination branch and items to move", "Submit the transfer"],
+    phrases: [/\btransfer (?:stock|items|goods|products)\b/, /\b(?:inter ?branch|branch) transfer\b/, /\bmove stock (?:to|between)\b/, /\bborrow stock\b/],
+    keywords: ["transfer stock", "inter branch transfer", "branch transfer", "move stock between branches", "borrow stock"],
+  },
+  {
+    id: "sell_at_zero_stock",
+    title: "Sell beyond recorded stock",
+    link: "/settings/store",
+    permission: "manage_store_settings",
+    steps: [
+      "Go to Settings > Store (or Register Configs)",
+      "Turn on 'Allow sales beyond recorded stock'",
+      "Cashiers can now sell out-of-stock items, recording owed backorders",
+      "When purchase delivery arrives, backorders are automatically settled",
+    ],
+    phrases: [/\bsell (?:without|with no|at zero|beyond) (?:recorded )?stock\b/, /\boversell\b/, /\bnegative stock\b/, /\bzero stock\b/],
+    keywords: ["sell without stock", "oversell", "negative stock", "sell beyond stock", "zero stock"],
+  },
+  {
+    id: "relink_till",
+    title: "Re-link a till device",
+    link: "/settings/security",
+    permission: null,
+    steps: [
+      "Store owner opens Settings > Security > Sessions & Devices on their till or browser",
+      "Tap 'Generate Re-link Code' to view the 8-character single-use code",
+      "Cashier enters the code on the unlinked till to reconnect immediately",
+      "If the owner is unavailable, contact Kelvora support/CRM to generate a code",
+    ],
+    phrases: [/\bre-? ?link\b/, /\breconnect (?:the |this |a )?(?:till|device)\b/, /\b(?:till|device) (?:is )?(?:offline|unlinked|disconnected)\b/],
+    keywords: ["relink till", "relink device", "reconnect till", "relink code", "device offline"],
+  },
+  {
+    id: "print_labels",
+    title: "Print barcode labels",
+    link: "/inventory/catalog",
+    permission: "print_product_labels",
+    steps: [
+      "Go to Inventory > Catalog",
+      "Right-click the product and choose Print barcode label",
+      "Enter how many labels and pick Label roll or A4 sheet",
+      "On a partly used A4 sheet, set Start at position, then tap Print",
+      "For many products at once, filter the catalog and tap Print labels beside the search box",
+    ],
+    phrases: [/\bprint (?:barcode |price )?labels?\b/, /\bbarcode stickers?\b/, /\blabel sheet\b/],
+    keywords: ["barcode label", "price label", "print labels", "sticker", "label sheet"],
+  },
+];

@@ -1,0 +1,2 @@
+export { AssistantButton, AssistantPanel } from "./assistant-panel";
+export { useAssistantPanel } from "./assistant-store";
