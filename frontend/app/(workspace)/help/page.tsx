@@ -1,5 +1,5 @@
-import { PageSkeleton } from "@/foundation/frame/page-skeleton";
+import { HelpPage } from "@/shell/help-page";
 
-export default function HelpPage() {
-  return <PageSkeleton layout="cards" />;
+export default function Help() {
+  return <HelpPage />;
 }
