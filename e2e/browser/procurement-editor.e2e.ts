@@ -9,6 +9,7 @@ import { useServedBrowser } from "../lib/served-browser";
 import { DEVICE_STORE_ID, deviceImage, deviceUser, openSignedIn, storedRows } from "../lib/signed-in-device";
 
 const ADMIN = deviceUser("admin");
+const EDITED = "e0e0e0e0-0000-4000-8000-000000000009";
 
 function seed(db: Database.Database) {
   const product = db.prepare("INSERT INTO products (id, name, units_per_bulk, base_unit, bulk_unit, selling_price, store_id) VALUES (?, ?, ?, ?, ?, ?, ?)");
@@ -18,6 +19,15 @@ function seed(db: Database.Database) {
   const batch = db.prepare("INSERT INTO stock_batches (id, product_id, batch_number, quantity, cost_price, is_active, created_at, store_id) VALUES (?, ?, ?, ?, ?, 1, ?, ?)");
   batch.run("b-amox", "p-amox", "LOT-A", 30, 100, "2026-11-01T09:00:00.000Z", DEVICE_STORE_ID);
   batch.run("b-meter", "p-meter", "LOT-M", 2, 7500, "2026-11-01T09:00:00.000Z", DEVICE_STORE_ID);
+  // A pending immediate purchase whose line still carries a selling price the product no longer has.
+  db.prepare(
+    `INSERT INTO purchase_orders (id, supplier_id, ordered_by, status, type, payment_status, amount_paid, total_amount, created_at, order_date, store_id, _deleted)
+     VALUES ('${EDITED}', NULL, ?, 'pending', 'immediate', 'unpaid', 0, 1200, '2026-12-01T09:00:00.000Z', '2026-12-01T09:00:00.000Z', ?, 0)`,
+  ).run(ADMIN.id, DEVICE_STORE_ID);
+  db.prepare(
+    `INSERT INTO purchase_order_items (id, po_id, product_id, bulk_quantity, units_per_bulk, unit_cost, subtotal, quantity_received, selling_price, created_at, store_id, _deleted)
+     VALUES ('l-edit', '${EDITED}', 'p-amox', 1, 12, 1200, 1200, 0, 999, '2026-12-01T09:00:00.000Z', ?, 0)`,
+  ).run(DEVICE_STORE_ID);
 }
 
 const served = useServedBrowser();
@@ -75,7 +85,7 @@ describe("the purchase-order editor", () => {
     expect(await storedRows(page, "SELECT selling_price FROM products WHERE id = 'p-amox'")).toEqual([{ selling_price: 1500 }]);
     const [order] = await storedRows<{ id: string; status: string; type: string; payment_status: string; amount_paid: number; total_amount: number }>(
       page,
-      "SELECT id, status, type, payment_status, amount_paid, total_amount FROM purchase_orders",
+      `SELECT id, status, type, payment_status, amount_paid, total_amount FROM purchase_orders WHERE id <> '${EDITED}'`,
     );
     expect(order).toMatchObject({ status: "pending", type: "immediate", payment_status: "paid", amount_paid: 2292, total_amount: 2292 });
 
@@ -113,7 +123,7 @@ describe("the purchase-order editor", () => {
     expect(await confirm.innerText()).toContain("24 units of AMOXICILLIN, worth ₦2,400, will be added to your stock right away.");
     await confirm.getByRole("button", { name: "Receive Purchase" }).click();
     await toast(page, "Purchase received");
-    const [order] = await storedRows<{ id: string; status: string; payment_status: string; amount_paid: number }>(page, "SELECT id, status, payment_status, amount_paid FROM purchase_orders");
+    const [order] = await storedRows<{ id: string; status: string; payment_status: string; amount_paid: number }>(page, `SELECT id, status, payment_status, amount_paid FROM purchase_orders WHERE id <> '${EDITED}'`);
     expect(order).toMatchObject({ status: "received", payment_status: "paid", amount_paid: 2400 });
     await page.locator("[data-slot=order-detail-panel]").getByRole("heading", { name: `PO-${order.id.split("-")[0].toUpperCase()}` }).waitFor();
     expect(await storedRows(page, "SELECT SUM(quantity) AS stock FROM stock_batches WHERE product_id = 'p-amox'")).toEqual([{ stock: 54 }]);
@@ -138,8 +148,28 @@ describe("the purchase-order editor", () => {
     await page.getByRole("button", { name: "Save as Draft" }).click();
     await toast(page, "Purchase order saved as draft");
     await expect
-      .poll(() => storedRows(page, "SELECT type, payment_status, amount_paid, total_amount FROM purchase_orders"))
+      .poll(() => storedRows(page, `SELECT type, payment_status, amount_paid, total_amount FROM purchase_orders WHERE id <> '${EDITED}'`))
       .toEqual([{ type: "standard", payment_status: "partial", amount_paid: 7500, total_amount: 7500 }]);
+    expect(errors).toEqual([]);
+  });
+
+  it("edits a pending immediate purchase at the products' current prices, repricing nothing left untouched", async () => {
+    const { page, errors } = await openSignedIn(served, `/procurement/edit?id=${EDITED}`, { user: ADMIN, database });
+    await page.getByRole("heading", { name: "Edit Purchase Order", level: 2 }).waitFor();
+    await page.getByText("Modify draft or sent purchase order · PO-E0E0E0E0 · 1 items").waitFor();
+    await page.getByRole("button", { name: /Sell Price of amoxicillin/ }).click();
+    expect(await page.getByLabel("Sell Price", { exact: true }).inputValue()).toBe("150");
+    await page.keyboard.press("Escape");
+    await page.getByLabel("Quantity of amoxicillin").fill("3");
+    await expect.poll(() => page.locator("[data-slot=po-estimated-total]").innerText()).toBe("₦3,600");
+    await page.getByRole("button", { name: "Save Purchase Order" }).click();
+    await toast(page, "Purchase Order updated successfully");
+    await page.waitForURL((url) => url.pathname === "/procurement" && url.search === "");
+    expect(await storedRows(page, "SELECT bulk_quantity, selling_price FROM purchase_order_items WHERE po_id = ? AND _deleted = 0", [EDITED])).toEqual([
+      { bulk_quantity: 3, selling_price: 150 },
+    ]);
+    expect(await storedRows(page, "SELECT total_amount FROM purchase_orders WHERE id = ?", [EDITED])).toEqual([{ total_amount: 3600 }]);
+    expect(await storedRows(page, "SELECT selling_price FROM products WHERE id = 'p-amox'")).toEqual([{ selling_price: 150 }]);
     expect(errors).toEqual([]);
   });
 });

@@ -7,7 +7,7 @@
  * address.
  */
 import { useQuery } from "@tanstack/react-query";
-import { usePathname, useRouter, useSearchParams } from "next/navigation";
+import { useSearchParams } from "next/navigation";
 import { ClipboardListIcon, PlusIcon } from "lucide-react";
 import Link from "next/link";
 import { useEffect, useMemo, useRef, useState } from "react";
@@ -16,8 +16,6 @@ import { useFormatCurrency } from "@/foundation/format/use-format-currency";
 import { queryKeys } from "@/foundation/query/query-keys";
 import { genericFuzzySearch } from "@/foundation/search";
 import {
-  Alert,
-  AlertDescription,
   Button,
   ChoiceChips,
   EmptyState,
@@ -33,6 +31,8 @@ import {
 } from "@/foundation/ui";
 import { normalizeRole, useAuth, useHasPermission } from "@/identity";
 import { usePullToRefreshHandler } from "@/shell/pull-to-refresh";
+import { CloseMatchBanner } from "../close-match-banner";
+import { useDropSearchParam } from "../use-drop-search-param";
 import { purchaseOrderNumber } from "../purchase-order-number";
 import { getPurchaseOrders, type PurchaseOrderRecord } from "../purchase-order-reads";
 import { RequestItemDialog } from "../request-item-dialog";
@@ -177,15 +177,7 @@ export function OrdersTab() {
           )}
         </div>
       </div>
-      {searched.isFuzzyFallback && (
-        <Alert data-slot="did-you-mean">
-          <AlertDescription>
-            <span>
-              <span className="font-semibold">Did you mean?</span> (No exact matches found. Showing closest names.)
-            </span>
-          </AlertDescription>
-        </Alert>
-      )}
+      <CloseMatchBanner shown={searched.isFuzzyFallback} />
       {body}
       {wide && !selected && shown.length > 0 && <p className="text-center text-sm text-muted-foreground">Select an order to view details</p>}
       <OrderDetailPanel order={selected} onClose={() => setSelectedId(null)} />
@@ -196,18 +188,13 @@ export function OrdersTab() {
 
 /** The selected order's id; `?selected=` in the address chooses it once and is then removed. */
 function useSelectedOrder(): [string | null, (id: string | null) => void] {
-  const params = useSearchParams();
-  const router = useRouter();
-  const pathname = usePathname();
+  const asked = useSearchParams().get("selected");
+  const drop = useDropSearchParam();
   const [selectedId, setSelectedId] = useState<string | null>(null);
-  const asked = params.get("selected");
   useEffect(() => {
     if (!asked) return;
     setSelectedId(asked);
-    const next = new URLSearchParams(params.toString());
-    next.delete("selected");
-    const query = next.toString();
-    router.replace(query ? `${pathname}?${query}` : pathname, { scroll: false });
-  }, [asked, params, pathname, router]);
+    drop("selected");
+  }, [asked]);
   return [selectedId, setSelectedId];
 }

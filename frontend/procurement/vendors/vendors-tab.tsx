@@ -7,15 +7,13 @@
  * address.
  */
 import { CheckIcon, PencilIcon, PlusIcon, TruckIcon, XIcon } from "lucide-react";
-import { usePathname, useRouter, useSearchParams } from "next/navigation";
+import { useSearchParams } from "next/navigation";
 import { useEffect, useMemo, useState } from "react";
 import { toast } from "sonner";
 import { useGuardSession } from "@/foundation/frame/guard-session";
 import { useFormatCurrency } from "@/foundation/format/use-format-currency";
 import { genericFuzzySearch } from "@/foundation/search";
 import {
-  Alert,
-  AlertDescription,
   Button,
   ChoiceChips,
   EmptyState,
@@ -33,6 +31,8 @@ import {
 } from "@/foundation/ui";
 import { useHasPermission } from "@/identity";
 import { usePullToRefreshHandler } from "@/shell/pull-to-refresh";
+import { CloseMatchBanner } from "../close-match-banner";
+import { useDropSearchParam } from "../use-drop-search-param";
 import type { SupplierFields } from "../suppliers";
 import { useCreateSupplierMutation, useSuppliers, useUpdateSupplierMutation, useUpdateSupplierRatingMutation } from "../use-supplier-queries";
 import { AddSupplierDialog } from "./add-supplier-dialog";
@@ -224,15 +224,7 @@ export function VendorsTab() {
         />
         <SearchInput className="sm:w-80" value={search} onChange={setSearch} placeholder="Search suppliers, contacts, locations" aria-label="Search suppliers" />
       </div>
-      {searched.isFuzzyFallback && (
-        <Alert data-slot="did-you-mean">
-          <AlertDescription>
-            <span>
-              <span className="font-semibold">Did you mean?</span> (No exact matches found. Showing closest names.)
-            </span>
-          </AlertDescription>
-        </Alert>
-      )}
+      <CloseMatchBanner shown={searched.isFuzzyFallback} />
       {body}
       {wide && !selected && sortedRows.length > 0 && (
         <div className="py-4 text-center text-sm text-muted-foreground">
@@ -304,17 +296,12 @@ function RatingCell({ supplier, editable }: { supplier: SupplierView; editable: 
 
 /** Opens the add form once for `?action=add` when the user may add suppliers, then drops it from the address. */
 function useAddFromAddress(canManage: boolean, openAdd: () => void) {
-  const params = useSearchParams();
-  const router = useRouter();
-  const pathname = usePathname();
+  const asked = useSearchParams().get("action") === "add";
+  const drop = useDropSearchParam();
   const { isAuthenticated: permissionsKnown } = useGuardSession();
-  const asked = params.get("action") === "add";
   useEffect(() => {
     if (!permissionsKnown || !asked) return;
     if (canManage) openAdd();
-    const next = new URLSearchParams(params.toString());
-    next.delete("action");
-    const query = next.toString();
-    router.replace(query ? `${pathname}?${query}` : pathname, { scroll: false });
+    drop("action");
   }, [permissionsKnown, asked, canManage]);
 }
