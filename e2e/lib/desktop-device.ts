@@ -14,10 +14,13 @@ export interface StoredUser {
   store_id: string;
 }
 
-/** Stores `user` in the window as the last user signed in, with their tile; the next start opens locked on their PIN. */
+/**
+ * Stores `user` in the window as the last user signed in, with their tile; the next start opens
+ * locked on their PIN. The first-run tour counts as done: its overlay would take the test's clicks.
+ */
 export async function storeSignedInUser(session: DesktopSession, user: StoredUser): Promise<void> {
   await session.execute(
-    `localStorage.setItem("kelvo_user", arguments[0]); localStorage.setItem("kelvo_recent_users", arguments[1]);`,
+    `localStorage.setItem("kelvo_user", arguments[0]); localStorage.setItem("kelvo_recent_users", arguments[1]); localStorage.setItem("kelvo_client_tour_completed", "true");`,
     JSON.stringify(user),
     JSON.stringify([{ ...user, last_login: "2026-12-01T08:00:00.000Z" }]),
   );

@@ -1,5 +1,5 @@
 // The usual set-up of a browser test file: pages served on loopback and headless chromium.
-import type { Browser } from "playwright-core";
+import type { Browser, BrowserContextOptions } from "playwright-core";
 import { afterAll, afterEach, beforeAll } from "vitest";
 import { CHROMIUM_OWN_SERVICES, launchChromium } from "./chromium";
 import { startOffMachineGuard, type OffMachineGuard } from "./off-machine-guard";
@@ -20,10 +20,28 @@ export interface ServedBrowser {
 function blockingServiceWorkers(browser: Browser): Browser {
   const newPage = browser.newPage.bind(browser);
   const newContext = browser.newContext.bind(browser);
-  browser.newPage = (options) => newPage({ serviceWorkers: "block", ...options });
-  browser.newContext = (options) => newContext({ serviceWorkers: "block", ...options });
+  browser.newPage = async (options) => {
+    const { firstRunTour, ...rest } = (options ?? {}) as TestContextOptions;
+    const page = await newPage({ serviceWorkers: "block", ...rest });
+    if (!firstRunTour) await page.addInitScript(TOUR_DONE_SCRIPT);
+    return page;
+  };
+  browser.newContext = async (options) => {
+    const { firstRunTour, ...rest } = (options ?? {}) as TestContextOptions;
+    const context = await newContext({ serviceWorkers: "block", ...rest });
+    if (!firstRunTour) await context.addInitScript(TOUR_DONE_SCRIPT);
+    return context;
+  };
   return browser;
 }
+
+/** `firstRunTour: true` lets the first-run tour offer itself; without it every page starts with the tour done. */
+export interface TestContextOptions extends BrowserContextOptions {
+  firstRunTour?: boolean;
+}
+
+// The tour's overlay takes every click for its length, so pages of other tests start with it done.
+const TOUR_DONE_SCRIPT = `try { if (localStorage.getItem("kelvo_client_tour_completed") === null) localStorage.setItem("kelvo_client_tour_completed", "true"); } catch {}`;
 
 /**
  * Serves `root` (the product's export when none is given; a test page's folder otherwise) and

@@ -2,11 +2,11 @@
 // browser build opened on it, signed in by typing the PIN on the lock screen, as a till is at the
 // start of a shift. Screens under the signed-in layout are tested through this.
 import Database from "better-sqlite3";
-import type { BrowserContextOptions, Page } from "playwright-core";
+import type { Page } from "playwright-core";
 import { COLUMN_ADDITIONS, definedColumn } from "../../frontend/data/migrations/column-additions";
 import { SCHEMA_SQL } from "../../frontend/data/schema";
 import { readKeyval, writeKeyval } from "./keyval-store";
-import type { ServedBrowser } from "./served-browser";
+import type { ServedBrowser, TestContextOptions } from "./served-browser";
 
 export const DEVICE_PIN = "1234";
 export const DEVICE_STORE_ID = "store-1";
@@ -59,7 +59,7 @@ export function deviceImage({ storeType = "pharmacy", users = [], seed }: Device
   return bytes;
 }
 
-export interface SignedInOptions extends BrowserContextOptions {
+export interface SignedInOptions extends TestContextOptions {
   user: DeviceUser;
   database: number[];
   /** More local-storage entries of the device (the cloud address override, say). */

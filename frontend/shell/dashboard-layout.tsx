@@ -4,9 +4,11 @@
  * The frame of every signed-in page: the route guard, sidebar, bottom bar, header, content area,
  * the lock overlay and the support-session banner.
  */
+import dynamic from "next/dynamic";
 import { usePathname, useRouter } from "next/navigation";
 import { useCallback, useEffect, useRef, useState, type CSSProperties, type ReactNode } from "react";
 import { useGuardSession } from "@/foundation/frame/guard-session";
+import { useHydrated } from "@/foundation/frame/use-hydrated";
 import { cn } from "@/foundation/format/cn";
 import { queryClient } from "@/foundation/query/query-client";
 import { useIsTouchDevice } from "@/foundation/ui/use-media-query";
@@ -39,7 +41,20 @@ import { PullToRefreshIndicator, PullToRefreshProvider, usePullToRefresh, usePul
 import { Sidebar, SIDEBAR_COLLAPSED_PX, SIDEBAR_EXPANDED_PX } from "./sidebar";
 import { useSidebarCollapsedPreference, useSidebarPeekPreference } from "./sidebar-preferences";
 import { SyncIndicator, SyncStatusHost } from "./sync-status";
+import { isTourEligible } from "./tour/tour-eligibility";
 import { slideIn, useSwipeNavigation } from "./use-swipe-navigation";
+
+const DashboardTour = dynamic(() => import("./tour/dashboard-tour"), { ssr: false });
+
+/** Whether the tour was owed at the layout's first render after hydration. */
+function useTourOwed(): boolean {
+  const hydrated = useHydrated();
+  const [owed, setOwed] = useState<boolean | null>(null);
+  useEffect(() => {
+    if (hydrated && owed === null) setOwed(isTourEligible());
+  }, [hydrated, owed]);
+  return owed === true;
+}
 
 export function DashboardLayout({ children }: { children: ReactNode }) {
   return (
@@ -104,6 +119,7 @@ function SignedInFrame({ user, children }: { user: SessionUser; children: ReactN
   const [moreOpen, setMoreOpen] = useState(false);
   const [sidebarMenuOpen, setSidebarMenuOpen] = useState(false);
 
+  const tourOwed = useTourOwed();
   const variant = layoutVariant(pathname);
   const isDefault = variant === "default";
   const refreshRun = useRefreshRun();
@@ -230,6 +246,7 @@ function SignedInFrame({ user, children }: { user: SessionUser; children: ReactN
       <SyncStatusHost schedule={variant !== "settings"} />
       <OnlineOrdersDialog />
       <AssistantPanel />
+      {tourOwed && !isLocked && <DashboardTour />}
       {isLocked && <LockOverlay user={user} />}
     </>
   );
