@@ -1,9 +1,9 @@
 "use client";
 
 /** /help: the video guides, the offline assistant, the support contacts and the feedback form. */
-import { BotIcon, HeadsetIcon, MessageSquareIcon, PlayCircleIcon } from "lucide-react";
+import { BotIcon, HeadsetIcon, MessageSquareIcon, PlayCircleIcon, type LucideIcon } from "lucide-react";
 import Link from "next/link";
-import { useState, type FormEvent } from "react";
+import { useState, type FormEvent, type ReactNode } from "react";
 import { toast } from "sonner";
 import { GUIDES_URL, SUPPORT_EMAIL } from "@/foundation/build/constants";
 import { Button } from "@/foundation/ui/button";
@@ -21,6 +21,23 @@ const FEEDBACK_TYPES = [
   { value: "feature", label: "Suggest a Feature" },
   { value: "general", label: "General Feedback / Comment" },
 ] as const;
+
+function HelpCard({ icon: Icon, eyebrow, title, description, children }: { icon: LucideIcon; eyebrow: string; title: string; description: ReactNode; children: ReactNode }) {
+  return (
+    <Card>
+      <CardHeader>
+        <p className="flex items-center gap-2 text-sm font-medium text-primary">
+          <Icon aria-hidden="true" className="size-4" /> {eyebrow}
+        </p>
+        <CardTitle>
+          <h3>{title}</h3>
+        </CardTitle>
+        <CardDescription>{description}</CardDescription>
+      </CardHeader>
+      <CardContent className="flex flex-col gap-2 text-sm">{children}</CardContent>
+    </Card>
+  );
+}
 
 const contactOf = (username: string | null | undefined) => (username ? username.charAt(0).toUpperCase() + username.slice(1) : "Store User");
 
@@ -45,45 +62,37 @@ function FeedbackCard() {
   };
 
   return (
-    <Card>
-      <CardHeader>
-        <p className="flex items-center gap-2 text-sm font-medium text-primary">
-          <MessageSquareIcon aria-hidden="true" className="size-4" /> Feedback & Bug Reports
-        </p>
-        <CardTitle>
-          <h3>Send Feedback or Report an Issue</h3>
-        </CardTitle>
-        <CardDescription>
-          Encountered a problem or have an idea to improve Kelvora? Submit your notes here. They are saved locally and sync to the cloud automatically.
-        </CardDescription>
-      </CardHeader>
-      <CardContent>
-        <form onSubmit={onSubmit} className="flex flex-col gap-4">
-          <div className="flex flex-col gap-2">
-            <Label htmlFor="feedback-type">What kind of feedback?</Label>
-            <Select value={type} onValueChange={setType}>
-              <SelectTrigger id="feedback-type" className="w-full">
-                <SelectValue placeholder="Select feedback type" />
-              </SelectTrigger>
-              <SelectContent>
-                {FEEDBACK_TYPES.map((option) => (
-                  <SelectItem key={option.value} value={option.value}>
-                    {option.label}
-                  </SelectItem>
-                ))}
-              </SelectContent>
-            </Select>
-          </div>
-          <div className="flex flex-col gap-2">
-            <Label htmlFor="feedback-details">Details</Label>
-            <Textarea id="feedback-details" rows={4} value={details} onChange={(event) => setDetails(event.target.value)} placeholder="Tell us what happened, or what you would like to see..." />
-          </div>
-          <Button type="submit" disabled={submit.isPending} className="self-start">
-            {submit.isPending ? "Submitting..." : "Submit Feedback"}
-          </Button>
-        </form>
-      </CardContent>
-    </Card>
+    <HelpCard
+      icon={MessageSquareIcon}
+      eyebrow="Feedback & Bug Reports"
+      title="Send Feedback or Report an Issue"
+      description="Encountered a problem or have an idea to improve Kelvora? Submit your notes here. They are saved locally and sync to the cloud automatically."
+    >
+      <form onSubmit={onSubmit} className="flex flex-col gap-4">
+        <div className="flex flex-col gap-2">
+          <Label htmlFor="feedback-type">What kind of feedback?</Label>
+          <Select value={type} onValueChange={setType}>
+            <SelectTrigger id="feedback-type" className="w-full">
+              <SelectValue placeholder="Select feedback type" />
+            </SelectTrigger>
+            <SelectContent>
+              {FEEDBACK_TYPES.map((option) => (
+                <SelectItem key={option.value} value={option.value}>
+                  {option.label}
+                </SelectItem>
+              ))}
+            </SelectContent>
+          </Select>
+        </div>
+        <div className="flex flex-col gap-2">
+          <Label htmlFor="feedback-details">Details</Label>
+          <Textarea id="feedback-details" rows={4} value={details} onChange={(event) => setDetails(event.target.value)} placeholder="Tell us what happened, or what you would like to see..." />
+        </div>
+        <Button type="submit" disabled={submit.isPending} className="self-start">
+          {submit.isPending ? "Submitting..." : "Submit Feedback"}
+        </Button>
+      </form>
+    </HelpCard>
   );
 }
 
@@ -97,60 +106,41 @@ export function HelpPage() {
         <p className="text-muted-foreground">Video tutorials, user guides, offline assistant, and direct support.</p>
       </div>
       <div className="grid gap-4 lg:grid-cols-2">
-        <Card>
-          <CardHeader>
-            <p className="flex items-center gap-2 text-sm font-medium text-primary">
-              <PlayCircleIcon aria-hidden="true" className="size-4" /> Online Video Tutorials & Knowledgebase
-            </p>
-            <CardTitle>
-              <h3>Step-by-Step Feature Walkthroughs & Videos</h3>
-            </CardTitle>
-            <CardDescription>
-              Browse 21 concise guides with video walkthroughs covering POS Spot Sourcing, selling without stock, inter-branch transfers, instant till relinking, cycle counts, and daily
-              closing. Opens in an external browser tab so your active register session stays open.
-            </CardDescription>
-          </CardHeader>
-          <CardContent>
-            <Button onClick={() => void openOutside(GUIDES_URL)}>Watch Video Guides</Button>
-          </CardContent>
-        </Card>
-        <Card>
-          <CardHeader>
-            <p className="flex items-center gap-2 text-sm font-medium text-primary">
-              <BotIcon aria-hidden="true" className="size-4" /> KelvoAI
-            </p>
-            <CardTitle>
-              <h3>Ask Kelvo Assistant</h3>
-            </CardTitle>
-            <CardDescription>
-              Get instant step-by-step help offline. Ask questions about your sales, stock balances, low-stock alerts, or how to perform any task in the app without an internet connection.
-            </CardDescription>
-          </CardHeader>
-          <CardContent>
-            <Button onClick={openAssistant}>Launch Assistant</Button>
-          </CardContent>
-        </Card>
-        <Card>
-          <CardHeader>
-            <p className="flex items-center gap-2 text-sm font-medium text-primary">
-              <HeadsetIcon aria-hidden="true" className="size-4" /> Support
-            </p>
-            <CardTitle>
-              <h3>Account Manager & CRM</h3>
-            </CardTitle>
-            <CardDescription>Need direct help with your pharmacy account, subscription, hardware setup, or till reconnection? Contact our team directly:</CardDescription>
-          </CardHeader>
-          <CardContent className="flex flex-col gap-2 text-sm">
-            <a href={`mailto:${SUPPORT_EMAIL}`} className="font-medium text-primary underline-offset-4 hover:underline">
-              {SUPPORT_EMAIL}
-            </a>
-            <p>Mon - Sat (8:00 AM - 8:00 PM WAT)</p>
-            <p>You can also message your dedicated CRM onboarding agent directly on WhatsApp.</p>
-            <Link href="/settings/business-info#contact-specialist" className="font-medium text-primary underline underline-offset-4">
-              View your Contact Specialist in Business Info
-            </Link>
-          </CardContent>
-        </Card>
+        <HelpCard
+          icon={PlayCircleIcon}
+          eyebrow="Online Video Tutorials & Knowledgebase"
+          title="Step-by-Step Feature Walkthroughs & Videos"
+          description="Browse 21 concise guides with video walkthroughs covering POS Spot Sourcing, selling without stock, inter-branch transfers, instant till relinking, cycle counts, and daily closing. Opens in an external browser tab so your active register session stays open."
+        >
+          <Button className="self-start" onClick={() => void openOutside(GUIDES_URL)}>
+            Watch Video Guides
+          </Button>
+        </HelpCard>
+        <HelpCard
+          icon={BotIcon}
+          eyebrow="KelvoAI"
+          title="Ask Kelvo Assistant"
+          description="Get instant step-by-step help offline. Ask questions about your sales, stock balances, low-stock alerts, or how to perform any task in the app without an internet connection."
+        >
+          <Button className="self-start" onClick={openAssistant}>
+            Launch Assistant
+          </Button>
+        </HelpCard>
+        <HelpCard
+          icon={HeadsetIcon}
+          eyebrow="Support"
+          title="Account Manager & CRM"
+          description="Need direct help with your pharmacy account, subscription, hardware setup, or till reconnection? Contact our team directly:"
+        >
+          <a href={`mailto:${SUPPORT_EMAIL}`} className="self-start font-medium text-primary underline-offset-4 hover:underline">
+            {SUPPORT_EMAIL}
+          </a>
+          <p>Mon - Sat (8:00 AM - 8:00 PM WAT)</p>
+          <p>You can also message your dedicated CRM onboarding agent directly on WhatsApp.</p>
+          <Link href="/settings/business-info#contact-specialist" className="self-start font-medium text-primary underline underline-offset-4">
+            View your Contact Specialist in Business Info
+          </Link>
+        </HelpCard>
         <FeedbackCard />
       </div>
     </div>
