@@ -8,6 +8,7 @@
 import path from "node:path";
 import type { Page } from "playwright-core";
 import { launchChromium } from "../../e2e/lib/chromium";
+import { asTestBrowser } from "../../e2e/lib/served-browser";
 import { startOffMachineGuard } from "../../e2e/lib/off-machine-guard";
 import { startStaticServer } from "../../e2e/lib/static-server";
 import { bundlePageScript } from "../../e2e/lib/test-page";
@@ -66,7 +67,7 @@ const bytes = browserImage(5_000, BROWSER_LIMITS);
 const floorScript = await bundlePageScript(path.join(import.meta.dirname, "floor-entry.ts"));
 const server = await startStaticServer();
 const guard = await startOffMachineGuard();
-const chromium = await launchChromium(guard);
+const chromium = asTestBrowser(await launchChromium(guard));
 try {
   const context = await chromium.newContext({ serviceWorkers: "block", viewport: { width: 1366, height: 900 } });
   const page = await context.newPage();

@@ -11,6 +11,7 @@
 import { readdirSync, readFileSync, realpathSync } from "node:fs";
 import { performance } from "node:perf_hooks";
 import { launchChromium } from "../../e2e/lib/chromium";
+import { asTestBrowser } from "../../e2e/lib/served-browser";
 import { startOffMachineGuard } from "../../e2e/lib/off-machine-guard";
 import { startStaticServer } from "../../e2e/lib/static-server";
 import { DesktopSession, DEV_PROGRAM, makeUserDirs, type UserDirs } from "../../e2e/lib/webdriver";
@@ -169,7 +170,7 @@ async function browser(): Promise<Run[]> {
   const bytes = browserImage(BROWSER_ROWS_PER_TABLE);
   const server = await startStaticServer();
   const guard = await startOffMachineGuard();
-  const chromium = await launchChromium(guard);
+  const chromium = asTestBrowser(await launchChromium(guard));
   const runs: Run[] = [];
   try {
     for (let run = 0; run < RUNS; run++) {

@@ -10,6 +10,7 @@ import { setTimeout as sleep } from "node:timers/promises";
 import Database from "better-sqlite3";
 import type { Page } from "playwright-core";
 import { launchChromium } from "../../e2e/lib/chromium";
+import { asTestBrowser } from "../../e2e/lib/served-browser";
 import { startOffMachineGuard } from "../../e2e/lib/off-machine-guard";
 import { startStaticServer } from "../../e2e/lib/static-server";
 import { DesktopSession, makeUserDirs } from "../../e2e/lib/webdriver";
@@ -143,7 +144,7 @@ async function browser(products: Product[], sellable: ReadonlySet<string>): Prom
   const bytes = browserImage(BROWSER_ROWS_PER_TABLE, BROWSER_LIMITS);
   const server = await startStaticServer();
   const guard = await startOffMachineGuard();
-  const chromium = await launchChromium(guard);
+  const chromium = asTestBrowser(await launchChromium(guard));
   try {
     const context = await chromium.newContext({ serviceWorkers: "block", viewport: { width: 1366, height: 900 } });
     const page: Page = await context.newPage();

@@ -16,8 +16,9 @@ export interface ServedBrowser {
 /**
  * Pages and contexts of the browser keep the build's service worker out unless a test asks for it
  * (`serviceWorkers: "allow"`): a worker would answer from its cache what a test routes or changes.
+ * They also start with the first-run tour done unless asked (`firstRunTour: true`).
  */
-function blockingServiceWorkers(browser: Browser): Browser {
+export function asTestBrowser(browser: Browser): Browser {
   const newPage = browser.newPage.bind(browser);
   const newContext = browser.newContext.bind(browser);
   browser.newPage = async (options) => {
@@ -56,7 +57,7 @@ export function useServedBrowser(root?: () => Promise<string>, chromiumArgs: () 
   beforeAll(async () => {
     server = await startStaticServer(root ? { root: await root() } : {});
     guard = await startOffMachineGuard({ ownServices: CHROMIUM_OWN_SERVICES });
-    browser = blockingServiceWorkers(await launchChromium(guard, chromiumArgs()));
+    browser = asTestBrowser(await launchChromium(guard, chromiumArgs()));
   });
   afterEach(() => guard?.assertStayedOnMachine());
   afterAll(async () => {
