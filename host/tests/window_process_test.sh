@@ -15,9 +15,20 @@ export KELVORA_LOG=info
 openbox >/dev/null 2>&1 &
 wm=$!
 pids=()
+# The portals the program's start wakes on this session bus inherit the bus's output, which is the
+# test's: left running they would keep CTest waiting for the end of that output until its time-out.
+stop_bus_portals() {
+  local name owner
+  for name in org.freedesktop.portal.Documents org.freedesktop.portal.Desktop; do
+    owner="$(dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+      org.freedesktop.DBus.GetConnectionUnixProcessID "string:$name" 2>/dev/null | awk '/uint32/ {print $2}')"
+    [ -n "$owner" ] && kill "$owner" 2>/dev/null
+  done
+}
 cleanup() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
   kill "$wm" 2>/dev/null
+  stop_bus_portals
   rm -rf "$home"
 }
 trap cleanup EXIT
