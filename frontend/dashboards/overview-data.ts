@@ -3,9 +3,10 @@
  * and the recent-activity feed. Days are local calendar dates, compared with each row's time in
  * local time; the figures are store-wide, the feed is the user's own when a user id is given.
  */
+import { addDays, format } from "date-fns";
 import { query, type SqlParam } from "@/data/db";
 import { activeStoreFilter } from "@/data/services/scope";
-import { getLocalTodayDate } from "@/foundation/format/dates";
+import { getLocalTodayDate, parseLocalDateOnly } from "@/foundation/format/dates";
 import { PRICE_ADJUSTMENT_COLUMNS_SQL } from "@/pos/sale-reads";
 
 const LIVE = (alias: string) => `(${alias}._deleted = 0 OR ${alias}._deleted IS NULL)`;
@@ -47,11 +48,7 @@ export interface DashboardOverview {
 const num = (value: unknown) => Number(value) || 0;
 
 /** The calendar day `days` after `day` (before it when negative), as YYYY-MM-DD. */
-function shiftDay(day: string, days: number): string {
-  const [y, m, d] = day.split("-").map(Number);
-  const date = new Date(y, m - 1, d + days);
-  return `${date.getFullYear()}-${String(date.getMonth() + 1).padStart(2, "0")}-${String(date.getDate()).padStart(2, "0")}`;
-}
+const shiftDay = (day: string, days: number) => format(addDays(parseLocalDateOnly(day), days), "yyyy-MM-dd");
 
 /**
  * Rows whose stamp falls on the local `day`. Every stored stamp starts with its own calendar date, at

@@ -2,6 +2,7 @@
  * The analysis period from the filter bar's local days: the current period, the previous one of the
  * same length just before it, and the end the queries read up to (never past now).
  */
+import { format, subDays } from "date-fns";
 import { toQueryRange } from "@/reports/expense-spread";
 import type { ReportFilters } from "@/reports/report-filters-bar";
 
@@ -38,6 +39,5 @@ export function computeAnalyticsPeriod(filters: AnalyticsFilters, now: Date = ne
 
 /** The filter bar's first range: from 30 days before today to today, as local days. */
 export function defaultAnalyticsRange(today: Date = new Date()): { from: string; to: string } {
-  const day = (date: Date) => `${date.getFullYear()}-${String(date.getMonth() + 1).padStart(2, "0")}-${String(date.getDate()).padStart(2, "0")}`;
-  return { from: day(new Date(today.getFullYear(), today.getMonth(), today.getDate() - 30)), to: day(today) };
+  return { from: format(subDays(today, 30), "yyyy-MM-dd"), to: format(today, "yyyy-MM-dd") };
 }
