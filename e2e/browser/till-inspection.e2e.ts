@@ -185,7 +185,8 @@ describe("support hand-over", () => {
     const page = await deviceTab();
     await page.goto(url(`/auth/callback#code=${code}&return_code=back-to-console`));
     await page.getByText("Signing you in…").waitFor();
-    expect(page.url()).toBe(url("/auth/callback"));
+    // The fragment goes while the hand-over is still held back by the stand-in, before any redirect.
+    await expect.poll(() => page.url()).toBe(url("/auth/callback"));
     await page.waitForURL(url("/dashboard"));
     cloud.test.removeFault(fault);
     await page.getByText("Impersonation Mode").waitFor();
