@@ -1,6 +1,7 @@
 // The purchase-order editor at /procurement/new, signed in by PIN: the payment each type starts
 // with and what a save stores, merged and restored lines, an immediate draft's new selling price
-// applied at once and its receipt later, and "Receive & Save" with its confirmation.
+// applied at once and its receipt later, "Receive & Save" with its confirmation, and a vendor and a
+// product created from inside the editor.
 import type Database from "better-sqlite3";
 import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
@@ -153,6 +154,45 @@ describe("the purchase-order editor", () => {
     expect(errors).toEqual([]);
   });
 
+  it("creates a vendor and a product from inside the editor, each chosen for the order at once", async () => {
+    const { page, errors } = await openEditor();
+    await page.getByRole("tab", { name: "Purchase Order" }).click();
+    await page.getByRole("combobox", { name: "Select Vendor" }).click();
+    await page.getByRole("option", { name: "Create Supplier" }).click();
+    const vendorForm = page.getByRole("dialog", { name: "Add New Supplier" });
+    await vendorForm.getByLabel("Supplier Name *").fill("Fidson Depot");
+    await vendorForm.getByRole("button", { name: "Add Supplier" }).click();
+    await toast(page, "Fidson Depot added to vendors");
+    await vendorForm.waitFor({ state: "detached" });
+    await expect.poll(() => page.getByRole("combobox", { name: "Select Vendor" }).inputValue()).toBe("Fidson Depot");
+
+    await page.getByRole("button", { name: "Continue to Add Items" }).click();
+    const picker = page.getByRole("combobox", { name: "Search item by name, SKU or barcode" });
+    await picker.click();
+    await picker.fill("zinc tablets");
+    await page.getByRole("option", { name: "Create “zinc tablets” as new product" }).click();
+    const productForm = page.getByRole("dialog", { name: "Add New Product" });
+    expect(await productForm.getByLabel("Product Name *").inputValue()).toBe("zinc tablets");
+    await productForm.getByLabel(/Selling Price/).fill("300");
+    await productForm.getByLabel(/Reorder Level/).fill("4");
+    await productForm.getByRole("button", { name: "Add Product" }).click();
+    await toast(page, "ZINC TABLETS added to catalog");
+    await expect.poll(() => lineNames(page)).toEqual(["zinc tablets"]);
+
+    await page.getByRole("button", { name: "Save as Draft" }).click();
+    await toast(page, "Purchase order saved as draft");
+    await expect
+      .poll(() =>
+        storedRows(
+          page,
+          `SELECT s.name AS vendor, p.name AS product, p.selling_price FROM purchase_orders o JOIN suppliers s ON s.id = o.supplier_id
+             JOIN purchase_order_items i ON i.po_id = o.id JOIN products p ON p.id = i.product_id WHERE o.id <> '${EDITED}'`,
+        ),
+      )
+      .toEqual([{ vendor: "Fidson Depot", product: "zinc tablets", selling_price: 300 }]);
+    expect(errors).toEqual([]);
+  });
+
   it("edits a pending immediate purchase at the products' current prices, repricing nothing left untouched", async () => {
     const { page, errors } = await openSignedIn(served, `/procurement/edit?id=${EDITED}`, { user: ADMIN, database });
     await page.getByRole("heading", { name: "Edit Purchase Order", level: 2 }).waitFor();
@@ -170,6 +210,13 @@ describe("the purchase-order editor", () => {
     ]);
     expect(await storedRows(page, "SELECT total_amount FROM purchase_orders WHERE id = ?", [EDITED])).toEqual([{ total_amount: 3600 }]);
     expect(await storedRows(page, "SELECT selling_price FROM products WHERE id = 'p-amox'")).toEqual([{ selling_price: 150 }]);
+    expect(errors).toEqual([]);
+  });
+
+  it("leaves the edit page of an order that is not there for the orders list", async () => {
+    const { page, errors } = await openSignedIn(served, "/procurement/edit?id=0f0f0f0f-0000-4000-8000-00000000dead", { user: ADMIN, database });
+    await toast(page, "Purchase order not found");
+    await page.waitForURL((url) => url.pathname === "/procurement");
     expect(errors).toEqual([]);
   });
 });
