@@ -48,7 +48,7 @@ describe("fulfilling an online order", () => {
     const x = await receiveBatch(product, { units: 5, cost: 300, expiry: "2030-01-01" });
     const y = await receiveBatch(product, { units: 5, cost: 360, expiry: "2031-01-01" });
     const order = orderFor("ord1", product, 2, 500);
-    served.cloud.test.seedOnlineOrder(owner.store.id, order);
+    served.cloud.test.seedOnlineOrder(owner.store.id, { ...order });
     expect(await findStockGaps(order)).toEqual([]);
 
     served.cloud.test.addFault({ kind: "status", status: 500, path: "/app/online-orders/ord1/fulfill", count: 1, body: { message: "Server Error" } });
@@ -78,7 +78,7 @@ describe("fulfilling an online order", () => {
     await receiveBatch(product, { units: 1, cost: 200, expiry: "2020-01-01" }); // expired: not sellable
     const order = orderFor("ord2", product, 2, 500);
     expect(await findStockGaps(order)).toEqual([{ productId: product, productName: "P", requested: 2, available: 0 }]);
-    served.cloud.test.seedOnlineOrder(owner.store.id, order);
+    served.cloud.test.seedOnlineOrder(owner.store.id, { ...order });
     await fulfilOnlineOrder(order, context());
     const [line] = await query<{ cost_price: number }>("SELECT cost_price FROM sale_items");
     expect(line.cost_price).toBe(200);
