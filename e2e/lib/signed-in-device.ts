@@ -81,7 +81,9 @@ export async function openSignedIn(
   const page = await context.newPage();
   const errors: string[] = [];
   page.on("pageerror", (error) => errors.push(error.message));
-  await page.goto(`${served.url}/404.html`);
+  // The image is written from a file of the site that runs no app: an app page would open an empty
+  // database of its own and could save it over the image written meanwhile.
+  await page.goto(`${served.url}/manifest.json`);
   await writeKeyval(page, "kelvora_db", database);
   await page.evaluate(
     ({ saved, tiles, entries }) => {
