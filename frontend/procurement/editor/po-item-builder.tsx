@@ -6,7 +6,7 @@
  * for an immediate purchase the received stock's cost, batch, expiry and new selling price.
  */
 import { SearchIcon, Trash2Icon } from "lucide-react";
-import { useMemo, useRef, useState } from "react";
+import { memo, useCallback, useMemo, useRef, useState } from "react";
 import { toast } from "sonner";
 import { ProductCombobox } from "@/catalog/product-form/product-combobox";
 import type { PickerOption } from "@/catalog/product-form/picker-candidates";
@@ -94,22 +94,29 @@ export function POItemBuilder({ type, lines, onLinesChange, products, onCreatePr
     if (merged) toast(`Quantity increased for ${display(product.name)}`);
   };
 
-  const change = (key: string, patch: Partial<EditorLine>) =>
-    onLinesChange((current) => current.map((line) => (line.key === key ? { ...line, ...patch } : line)));
-
-  const remove = (line: EditorLine) => {
-    const at = lines.findIndex((entry) => entry.key === line.key);
-    onLinesChange((current) => current.filter((entry) => entry.key !== line.key));
-    toast(`${display(line.product_name ?? "")} removed`, {
-      action: {
-        label: "Undo",
-        onClick: () => onLinesChange((current) => (current.some((entry) => entry.key === line.key) ? current : [...current.slice(0, at), line, ...current.slice(at)])),
-      },
-    });
-  };
+  // Stable across keys, so that a key in one line (or in the picker) draws only what it changed.
+  const change = useCallback(
+    (key: string, patch: Partial<EditorLine>) => onLinesChange((current) => current.map((line) => (line.key === key ? { ...line, ...patch } : line))),
+    [onLinesChange],
+  );
+  const linesNow = useRef(lines);
+  linesNow.current = lines;
+  const remove = useCallback(
+    (line: EditorLine) => {
+      const at = linesNow.current.findIndex((entry) => entry.key === line.key);
+      onLinesChange((current) => current.filter((entry) => entry.key !== line.key));
+      toast(`${display(line.product_name ?? "")} removed`, {
+        action: {
+          label: "Undo",
+          onClick: () => onLinesChange((current) => (current.some((entry) => entry.key === line.key) ? current : [...current.slice(0, at), line, ...current.slice(at)])),
+        },
+      });
+    },
+    [onLinesChange, display],
+  );
 
   const needle = filter.trim().toLowerCase();
-  const shown = needle ? lines.filter((line) => (line.product_name ?? "").toLowerCase().includes(needle)) : lines;
+  const shown = useMemo(() => (needle ? lines.filter((line) => (line.product_name ?? "").toLowerCase().includes(needle)) : lines), [lines, needle]);
 
   return (
     <div className="grid gap-3" data-slot="po-item-builder">
@@ -141,7 +148,7 @@ export function POItemBuilder({ type, lines, onLinesChange, products, onCreatePr
       ) : (
         <ul className="grid gap-2">
           {shown.map((line) => (
-            <LineCard key={line.key} type={type} line={line} product={byId.get(line.product_id)} onChange={(patch) => change(line.key, patch)} onRemove={() => remove(line)} />
+            <LineCard key={line.key} type={type} line={line} product={byId.get(line.product_id)} onChange={change} onRemove={remove} />
           ))}
         </ul>
       )}
@@ -149,34 +156,39 @@ export function POItemBuilder({ type, lines, onLinesChange, products, onCreatePr
   );
 }
 
-interface LineProps {
-  type: PurchaseOrderType;
+/** What a line's fields take: the line, its product and a change to it. */
+interface LineFieldProps {
   line: EditorLine;
   product: OfferedProduct | undefined;
   onChange: (patch: Partial<EditorLine>) => void;
-  onRemove: () => void;
 }
 
 const wholeNumber = (text: string) => Math.max(0, Number.parseInt(text, 10) || 0);
 
-function QuantityInput({ line, onChange }: Pick<LineProps, "line" | "onChange">) {
+/**
+ * A box sized by its own width and height (size and layout containment): typing into it, or a new
+ * total in it, lays out that box alone rather than the whole page with a long order's table.
+ */
+export const OWN_LAYOUT = "[contain:size_layout]";
+
+function QuantityInput({ line, onChange }: Pick<LineFieldProps, "line" | "onChange">) {
   return (
     <Input
       aria-label={`Quantity of ${line.product_name ?? ""}`}
       inputMode="numeric"
-      className="w-20"
+      className={cn("w-20", OWN_LAYOUT)}
       value={String(line.bulk_quantity)}
       onChange={(event) => onChange({ bulk_quantity: wholeNumber(event.target.value) })}
     />
   );
 }
 
-function UnitCostInput({ line, onChange }: Pick<LineProps, "line" | "onChange">) {
+function UnitCostInput({ line, onChange }: Pick<LineFieldProps, "line" | "onChange">) {
   return (
     <Input
       aria-label={`Unit Cost of ${line.product_name ?? ""}`}
       inputMode="decimal"
-      className="w-28"
+      className={cn("w-28", OWN_LAYOUT)}
       value={String(line.unit_cost)}
       onChange={(event) => {
         const cost = Math.max(0, Number(event.target.value) || 0);
@@ -187,7 +199,7 @@ function UnitCostInput({ line, onChange }: Pick<LineProps, "line" | "onChange">)
 }
 
 /** The immediate-purchase inputs of a line, laid out by the table and the card. Plain elements, no hooks. */
-function immediateInputs({ line, product, onChange }: Omit<LineProps, "type" | "onRemove">, format: (amount: number) => string) {
+function immediateInputs({ line, product, onChange }: LineFieldProps, format: (amount: number) => string) {
   const thisYear = new Date().getFullYear();
   const name = line.product_name ?? "";
   return {
@@ -196,14 +208,14 @@ function immediateInputs({ line, product, onChange }: Omit<LineProps, "type" | "
         <Input
           aria-label={`New Cost of ${name}`}
           inputMode="decimal"
-          className="w-28"
+          className={cn("w-28", OWN_LAYOUT)}
           placeholder={format(Number(product?.cost_price) || 0)}
           value={String(line.cost_price_override ?? "")}
           onChange={(event) => onChange({ cost_price_override: clampMoneyInput(event.target.value) })}
         />
       </HintTooltip>
     ),
-    lot: <Input aria-label={`Lot/Batch of ${name}`} className="w-32" placeholder="e.g. BATCH-123" value={line.lot_number ?? ""} onChange={(event) => onChange({ lot_number: event.target.value })} />,
+    lot: <Input aria-label={`Lot/Batch of ${name}`} className={cn("w-32", OWN_LAYOUT)} placeholder="e.g. BATCH-123" value={line.lot_number ?? ""} onChange={(event) => onChange({ lot_number: event.target.value })} />,
     expiry: (
       <DatePickerInput aria-label={`Expiry of ${name}`} value={line.expiry_date ?? ""} onChange={(expiry_date) => onChange({ expiry_date })} disablePast fromYear={thisYear} toYear={thisYear + 15} />
     ),
@@ -219,7 +231,16 @@ function RemoveButton({ line, onRemove }: { line: EditorLine; onRemove: () => vo
   );
 }
 
-function LinesTable({
+/** A line as the table and the card take it: the changes and the removal name the line, so one handler serves every line. */
+interface LineEntryProps {
+  type: PurchaseOrderType;
+  line: EditorLine;
+  product: OfferedProduct | undefined;
+  onChange: (key: string, patch: Partial<EditorLine>) => void;
+  onRemove: (line: EditorLine) => void;
+}
+
+const LinesTable = memo(function LinesTable({
   type,
   lines,
   byId,
@@ -232,7 +253,6 @@ function LinesTable({
   onChange: (key: string, patch: Partial<EditorLine>) => void;
   onRemove: (line: EditorLine) => void;
 }) {
-  const format = useFormatCurrency();
   const immediate = type === "immediate";
   return (
     <Table aria-label="Order items">
@@ -263,68 +283,81 @@ function LinesTable({
         </TableRow>
       </TableHeader>
       <TableBody>
-        {lines.map((line) => {
-          const product = byId.get(line.product_id);
-          const patch = (change: Partial<EditorLine>) => onChange(line.key, change);
-          const inputs = immediate ? immediateInputs({ line, product, onChange: patch }, format) : null;
-          return (
-            <TableRow key={line.key} data-slot="po-line">
-              <TableCell className="max-w-48">
-                <ProductName name={line.product_name ?? ""} className="font-medium" />
-                {!immediate && <span className="block text-xs text-muted-foreground">{`${line.bulk_unit || "Carton"}(s)`}</span>}
-              </TableCell>
-              {inputs ? (
-                <>
-                  <TableCell className="tabular-nums">{Number(product?.stock_quantity) || 0}</TableCell>
-                  <TableCell>
-                    <QuantityInput line={line} onChange={patch} />
-                  </TableCell>
-                  <TableCell className="tabular-nums">{format(Number(product?.cost_price) || 0)}</TableCell>
-                  <TableCell>{inputs.newCost}</TableCell>
-                  <TableCell>{inputs.lot}</TableCell>
-                  <TableCell>{inputs.expiry}</TableCell>
-                  <TableCell className="tabular-nums" data-slot="po-line-total">
-                    {format(getLineTotal(line, type))}
-                  </TableCell>
-                  <TableCell>{inputs.price}</TableCell>
-                </>
-              ) : (
-                <>
-                  <TableCell>
-                    <QuantityInput line={line} onChange={patch} />
-                  </TableCell>
-                  <TableCell>
-                    <UnitCostInput line={line} onChange={patch} />
-                  </TableCell>
-                  <TableCell className="tabular-nums" data-slot="po-line-total">
-                    {format(getLineTotal(line, type))}
-                  </TableCell>
-                </>
-              )}
-              <TableCell>
-                <RemoveButton line={line} onRemove={() => onRemove(line)} />
-              </TableCell>
-            </TableRow>
-          );
-        })}
+        {lines.map((line) => (
+          <LineRow key={line.key} type={type} line={line} product={byId.get(line.product_id)} onChange={onChange} onRemove={onRemove} />
+        ))}
       </TableBody>
     </Table>
   );
+});
+
+const LineRow = memo(function LineRow({ type, line, product, onChange, onRemove }: LineEntryProps) {
+  const format = useFormatCurrency();
+  const immediate = type === "immediate";
+  const patch = (change: Partial<EditorLine>) => onChange(line.key, change);
+  const inputs = immediate ? immediateInputs({ line, product, onChange: patch }, format) : null;
+  return (
+    // Its own paint layer, so that a change in one line repaints that line only.
+    <TableRow data-slot="po-line" className="relative">
+      <TableCell className="max-w-48">
+        <ProductName name={line.product_name ?? ""} className="font-medium" />
+        {!immediate && <span className="block text-xs text-muted-foreground">{`${line.bulk_unit || "Carton"}(s)`}</span>}
+      </TableCell>
+      {inputs ? (
+        <>
+          <TableCell className="tabular-nums">{Number(product?.stock_quantity) || 0}</TableCell>
+          <TableCell>
+            <QuantityInput line={line} onChange={patch} />
+          </TableCell>
+          <TableCell className="tabular-nums">{format(Number(product?.cost_price) || 0)}</TableCell>
+          <TableCell>{inputs.newCost}</TableCell>
+          <TableCell>{inputs.lot}</TableCell>
+          <TableCell>{inputs.expiry}</TableCell>
+          <TableCell className="tabular-nums" data-slot="po-line-total">
+            <LineTotal line={line} type={type} />
+          </TableCell>
+          <TableCell>{inputs.price}</TableCell>
+        </>
+      ) : (
+        <>
+          <TableCell>
+            <QuantityInput line={line} onChange={patch} />
+          </TableCell>
+          <TableCell>
+            <UnitCostInput line={line} onChange={patch} />
+          </TableCell>
+          <TableCell className="tabular-nums" data-slot="po-line-total">
+            <LineTotal line={line} type={type} />
+          </TableCell>
+        </>
+      )}
+      <TableCell>
+        <RemoveButton line={line} onRemove={() => onRemove(line)} />
+      </TableCell>
+    </TableRow>
+  );
+});
+
+/** The line's total in a box of its own size, wide enough for a total in the hundreds of millions. */
+function LineTotal({ line, type }: { line: EditorLine; type: PurchaseOrderType }) {
+  const format = useFormatCurrency();
+  return <span className={cn("block h-5 w-32 whitespace-nowrap", OWN_LAYOUT)}>{format(getLineTotal(line, type))}</span>;
 }
 
-function LineCard({ type, line, product, onChange, onRemove }: LineProps) {
+const LineCard = memo(function LineCard({ type, line, product, onChange, onRemove }: LineEntryProps) {
   const format = useFormatCurrency();
-  const inputs = type === "immediate" ? immediateInputs({ line, product, onChange }, format) : null;
+  const patch = (change: Partial<EditorLine>) => onChange(line.key, change);
+  const inputs = type === "immediate" ? immediateInputs({ line, product, onChange: patch }, format) : null;
   return (
     <li className="grid gap-2 rounded-md border p-3" data-slot="po-line">
       <div className="flex items-center justify-between gap-2">
         <ProductName name={line.product_name ?? ""} className="font-medium" />
-        <RemoveButton line={line} onRemove={onRemove} />
+        <RemoveButton line={line} onRemove={() => onRemove(line)} />
       </div>
       <div className="flex flex-wrap items-center gap-2">
-        <QuantityInput line={line} onChange={onChange} />
+        <QuantityInput line={line} onChange={patch} />
         <span className="text-sm text-muted-foreground">{`${line.bulk_unit || "Carton"}(s)`}</span>
-        {!inputs && <UnitCostInput line={line} onChange={onChange} />}
+        {!inputs && <UnitCostInput line={line} onChange={patch} />}
         <span className="ml-auto font-medium tabular-nums" data-slot="po-line-total">
           {format(getLineTotal(line, type))}
         </span>
@@ -339,9 +372,9 @@ function LineCard({ type, line, product, onChange, onRemove }: LineProps) {
       )}
     </li>
   );
-}
+});
 
-function SellPricePopover({ line, product, onChange }: Omit<LineProps, "type" | "onRemove">) {
+function SellPricePopover({ line, product, onChange }: LineFieldProps) {
   const format = useFormatCurrency();
   const current = product?.selling_price ?? null;
   const typed = isGiven(line.selling_price) ? Number(line.selling_price) : null;

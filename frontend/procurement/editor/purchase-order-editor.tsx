@@ -13,6 +13,7 @@ import { useEffect, useMemo, useRef, useState } from "react";
 import { toast } from "sonner";
 import { AddProductDialog } from "@/catalog/product-form/add-product-dialog";
 import type { RecordValues } from "@/data/writes";
+import { cn } from "@/foundation/format/cn";
 import { useFormatCurrency } from "@/foundation/format/use-format-currency";
 import { queryKeys } from "@/foundation/query/query-keys";
 import {
@@ -36,7 +37,7 @@ import { useCreateSupplierMutation } from "../use-supplier-queries";
 import { AddSupplierDialog } from "../vendors/add-supplier-dialog";
 import { amountPaidToStore, loadOrderIntoEditor, paymentStatusForType, type EditorLine } from "./editor-rules";
 import { PODetailsDialog, PODetailsFields, PODetailsSummaryBar, type OrderDetails } from "./po-details";
-import { POItemBuilder, withProduct } from "./po-item-builder";
+import { OWN_LAYOUT, POItemBuilder, withProduct } from "./po-item-builder";
 import { ReceiveConfirmation } from "./receive-confirmation";
 import {
   useCreateAndReceivePurchaseOrderMutation,
@@ -273,9 +274,9 @@ export function PurchaseOrderEditor({ mode }: { mode: "new" | "edit" }) {
           </p>
         </div>
         {confirmed && wide && (
-          <div className="grid text-right">
-            <span className="text-xs text-muted-foreground">Estimated total</span>
-            <span className="text-lg font-semibold tabular-nums" data-slot="po-estimated-total">
+          <div className="text-right">
+            <span className="block text-xs text-muted-foreground">Estimated total</span>
+            <span className={cn("block h-7 w-48 text-lg font-semibold tabular-nums", OWN_LAYOUT)} data-slot="po-estimated-total">
               {format(total)}
             </span>
           </div>
