@@ -136,7 +136,10 @@ export function PurchaseOrderEditor({ mode }: { mode: "new" | "edit" }) {
     amountPaid: amountPaidToStore(details.paymentStatus, details.amountPaid, total),
     dueDate: details.dueDate || null,
   });
-  const priceChangesOf = (saved: readonly PurchaseOrderLine[]) => countSellingPriceOverrides(saved.filter((line) => line.reprice !== false), offered);
+  // The offered products on the order: what the price counts and warnings look up, with no pass over the whole catalog on each key.
+  const offeredById = useMemo(() => new Map(offered.map((product) => [product.id, product])), [offered]);
+  const lineProducts = useMemo(() => lines.flatMap((line) => offeredById.get(line.product_id) ?? []), [lines, offeredById]);
+  const priceChangesOf = (saved: readonly PurchaseOrderLine[]) => countSellingPriceOverrides(saved.filter((line) => line.reprice !== false), lineProducts);
 
   /** Runs one save at a time; the editor keeps its state when it fails. */
   const guarded = async (work: () => Promise<void>) => {
@@ -333,7 +336,7 @@ export function PurchaseOrderEditor({ mode }: { mode: "new" | "edit" }) {
         open={confirmingReceive}
         onOpenChange={setConfirmingReceive}
         lines={lines}
-        products={offered}
+        products={lineProducts}
         priceChanges={priceChangesOf(lines)}
         saving={saving}
         onConfirm={() => void receiveNow()}
