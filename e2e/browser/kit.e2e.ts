@@ -429,6 +429,8 @@ describe("interface kit in chromium", () => {
 
     it("has no serious violation with its overlays open", async () => {
       await openKit();
+      // A day of a month's last week, which the next month's grid shows again as an outside day.
+      await page.clock.setFixedTime(new Date("2026-12-30T12:00:00+01:00"));
       const overlays: [string, () => Promise<unknown>][] = [
         ["dialog", () => page.getByRole("button", { name: "Open dialog" }).click()],
         ["sheet", () => page.getByRole("button", { name: "Open sheet" }).click()],

@@ -61,7 +61,9 @@ export function Calendar({
         range_middle: cn("rounded-none", defaults.range_middle),
         range_end: cn("rounded-r-md bg-accent", defaults.range_end),
         today: cn("rounded-md bg-accent text-accent-foreground", defaults.today),
-        outside: cn("text-muted-foreground", defaults.outside),
+        // Today's copy in the next month's grid is drawn as any other outside day: its own highlight
+        // stays in its month, and the muted text is unreadable on it.
+        outside: cn("text-muted-foreground [&.rdp-today]:bg-transparent", defaults.outside),
         disabled: cn("text-muted-foreground opacity-50", defaults.disabled),
         hidden: cn("invisible", defaults.hidden),
         ...classNames,
