@@ -11,6 +11,7 @@ import { performance } from "node:perf_hooks";
 import { getCategoryList, getProductList, getProductsWithDetails, getProductsWithStock } from "../../frontend/catalog";
 import { initDatabase, setActiveStoreId } from "../../frontend/data/db";
 import { ensureSeededDatabase, seededBrowser, seededHost, type Setup } from "../lib/databases";
+import { median } from "../lib/timing";
 import { SEED_COUNTS, SEED_STORE_ID } from "../seed/seed.bench";
 
 const RUNS = 3;
@@ -21,11 +22,6 @@ const READS: [string, () => Promise<unknown[]>][] = [
   ["getProductList", getProductList],
   ["getCategoryList", getCategoryList],
 ];
-
-function median(values: number[]): number {
-  const sorted = [...values].sort((a, b) => a - b);
-  return sorted[Math.floor(sorted.length / 2)];
-}
 
 async function timeReads(setup: Setup): Promise<Map<string, number>> {
   const opened = setup();

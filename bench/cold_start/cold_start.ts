@@ -24,6 +24,7 @@ import {
   storeDesktopSession,
   writeBrowserDevice,
 } from "../lib/seeded-device";
+import { median } from "../lib/timing";
 
 const AIM_MS = 1500;
 const RUNS = 3;
@@ -45,7 +46,6 @@ interface Run {
  */
 const BROWSER_ROWS_PER_TABLE = 5_000;
 
-const median = (values: number[]) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const mib = (bytes: number) => `${(bytes / 1024 / 1024).toFixed(0)} MiB`;
 
 /** Watches, in the page, for the 4th digit's key press and the lock screen giving way to the page. */

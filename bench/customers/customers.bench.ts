@@ -25,7 +25,7 @@ import {
 import { ENGINES, type EngineName } from "../../frontend/data/testing/test-database";
 import { setSessionUser } from "../../frontend/identity/session/session-store";
 import { newDatabase } from "../lib/databases";
-import { medianTime } from "../lib/rolled-back";
+import { medianOf } from "../lib/timing";
 
 const STORE = "store-1";
 const CUSTOMERS = 10_000;
@@ -66,7 +66,7 @@ async function listTimes(engine: EngineName): Promise<{ list: number; groupBy: n
     const figures = (rows: Record<string, unknown>[]) =>
       JSON.stringify(rows.map((row) => [row.id, Number(row.total_spent), row.last_visit, Number(row.visit_count)]).sort());
     if (figures(ours) !== figures(theirs)) throw new Error("getCustomers and the GROUP BY disagree");
-    return { list: await medianTime(getCustomers, RUNS), groupBy: await medianTime(() => query(HAND_WRITTEN, [STORE, STORE, STORE]), RUNS) };
+    return { list: await medianOf(RUNS, getCustomers), groupBy: await medianOf(RUNS, () => query(HAND_WRITTEN, [STORE, STORE, STORE])) };
   } finally {
     database.cleanup();
   }

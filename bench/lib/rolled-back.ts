@@ -1,4 +1,4 @@
-// Timing helpers: work that leaves no trace, and the median of repeated runs (in Node and in a page of the desktop program alike).
+// Timing work that leaves no trace (in Node and in a page of the desktop program alike).
 import { transaction, type Tx } from "../../frontend/data/db";
 
 const ROLLBACK = new Error("rolled back on purpose");
@@ -24,15 +24,4 @@ export async function timedAndRolledBack<T>(
     if (error !== ROLLBACK) throw error;
   }
   return ms;
-}
-
-/** The median time of `runs` runs of `work`, one after another. */
-export async function medianTime(work: () => Promise<unknown>, runs: number): Promise<number> {
-  const times: number[] = [];
-  for (let run = 0; run < runs; run++) {
-    const started = performance.now();
-    await work();
-    times.push(performance.now() - started);
-  }
-  return times.sort((a, b) => a - b)[Math.floor(times.length / 2)];
 }

@@ -13,9 +13,14 @@ export async function fastestOf(rounds: number, work: () => Promise<number>): Pr
   return fastest;
 }
 
-/** The median milliseconds of `runs` runs of `work`. */
+/** The middle value (the upper middle of an even count). */
+export function median(values: readonly number[]): number {
+  return [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+}
+
+/** The median milliseconds of `runs` runs of `work`, one after another. */
 export async function medianOf(runs: number, work: () => Promise<unknown>): Promise<number> {
   const times: number[] = [];
   for (let run = 0; run < runs; run++) times.push(await timed(work));
-  return [...times].sort((a, b) => a - b)[Math.floor(times.length / 2)];
+  return median(times);
 }

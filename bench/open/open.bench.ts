@@ -21,6 +21,7 @@ import { loadHostDatabase } from "../../frontend/data/engines/host-sql";
 import { createMemoryPersistence } from "../../frontend/data/testing/test-database";
 import { createNodeHostSql } from "../../frontend/data/testing/node-host-sql";
 import { DesktopSession, DEV_PROGRAM, makeUserDirs } from "../../e2e/lib/webdriver";
+import { median } from "../lib/timing";
 import { DEFAULT_SEED_FILE, seedDatabase } from "../seed/seed.bench";
 
 const GOAL_SEEDED_HOST_MS = 300;
@@ -34,11 +35,6 @@ interface Timing {
 }
 
 const IDENTIFIER = "com.brantwell.kelvora";
-
-function median(values: number[]): number {
-  const sorted = [...values].sort((a, b) => a - b);
-  return sorted[Math.floor(sorted.length / 2)];
-}
 
 /** Opens through a fresh core: one page load. */
 async function timeOpen(env: DatabaseEnvironment): Promise<number> {

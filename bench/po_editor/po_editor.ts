@@ -16,6 +16,7 @@ import { deviceImage, deviceUser, openSignedIn } from "../../e2e/lib/signed-in-d
 import { startStaticServer } from "../../e2e/lib/static-server";
 import { formatCurrency } from "../../frontend/foundation/format/currency";
 import { loadAverageLine } from "../lib/load";
+import { median } from "../lib/timing";
 import { cartonCost, LINE_CARTONS, LONG_ORDER, OFFERED_PRODUCTS, orderProducts, productName, seedCatalog, SHORT_ORDER } from "./catalog";
 
 const AIM = { quantityMs: 50, pickerMs: 100, ratio: 2 };
@@ -34,8 +35,6 @@ interface Figures {
   pickerMs: number;
   pickerKeys: number;
 }
-
-const median = (values: readonly number[]) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
 type Watch = { kind: "total"; expected: string } | { kind: "picker"; typed: string };
 

@@ -9,7 +9,7 @@ import { getActivePrescriptions, getPrescriptionItemsFor } from "../../frontend/
 import { execute, initDatabase, query, setActiveStoreId } from "../../frontend/data/db";
 import { ENGINES, type EngineName } from "../../frontend/data/testing/test-database";
 import { newDatabase } from "../lib/databases";
-import { medianTime } from "../lib/rolled-back";
+import { medianOf } from "../lib/timing";
 
 const STORE = "store-1";
 const PRESCRIPTIONS = 5_000;
@@ -50,7 +50,7 @@ async function timesOn(engine: EngineName): Promise<{ queue: number; plain: numb
     if (items.length !== PRESCRIPTIONS * ITEMS_EACH || plain.length !== items.length) {
       throw new Error(`the queue read ${items.length} items, the plain SELECT ${plain.length}`);
     }
-    return { queue: await medianTime(loadQueue, RUNS), plain: await medianTime(() => query(PLAIN, [STORE]), RUNS) };
+    return { queue: await medianOf(RUNS, loadQueue), plain: await medianOf(RUNS, () => query(PLAIN, [STORE])) };
   } finally {
     database.cleanup();
   }

@@ -12,15 +12,11 @@ import { initDatabase, query, setActiveStoreId } from "../../frontend/data/db";
 import { getRecentSales, type SaleDateRange } from "../../frontend/pos/sale-reads";
 import { localDayBounds } from "../../frontend/foundation/format/dates";
 import { ensureSeededDatabase, seededBrowser, seededHost, type Setup } from "../lib/databases";
+import { median } from "../lib/timing";
 import { SEED_COUNTS, SEED_STORE_ID } from "../seed/seed.bench";
 
 const RUNS = 5;
 const MONTH: SaleDateRange = { from: "2026-11-01", to: "2026-12-01" };
-
-function median(values: number[]): number {
-  const sorted = [...values].sort((a, b) => a - b);
-  return sorted[Math.floor(sorted.length / 2)];
-}
 
 /** The same page and figures by plain indexed selects, one per table over the page's ids. */
 async function plainSelects(range: SaleDateRange, limit: number): Promise<number> {
