@@ -19,6 +19,12 @@ const database = deviceImage({ users: [ADMIN, BOSS, MANAGER, COMMA], seed: seedD
 
 const rosterRow = (page: Page, name: string) => page.getByRole("row").filter({ hasText: name });
 
+/** Waits out a toast: toasts sit over the row's buttons and stay while the pointer rests on them. */
+async function toastGone(page: Page, text: string | RegExp) {
+  await page.mouse.move(0, 0);
+  await page.getByText(text).waitFor({ state: "detached" });
+}
+
 async function fillStaffForm(page: Page, fields: { first?: string; last?: string; username?: string; pin?: string; group?: string }) {
   const dialog = page.getByRole("dialog");
   if (fields.first !== undefined) await dialog.getByLabel("First Name *").fill(fields.first);
@@ -69,6 +75,7 @@ describe("the staff settings tab", () => {
     await page.getByRole("button", { name: "Deactivate Account" }).click();
     await page.getByText("Staff account deactivated").waitFor();
     await rosterRow(page, "Tayo Bello").getByText("Inactive").waitFor();
+    await toastGone(page, "Staff account deactivated");
 
     await page.getByRole("button", { name: "Delete Tayo Bello" }).click();
     await page.getByRole("button", { name: "Delete Account" }).click();
@@ -77,9 +84,7 @@ describe("the staff settings tab", () => {
     await page.getByRole("button", { name: "Undo" }).click();
     await page.getByText(/recovered as Inactive/).waitFor();
     await rosterRow(page, "Tayo Bello").getByText("Inactive").waitFor();
-    // The toasts sit over the row's buttons and stay while the pointer rests on them.
-    await page.mouse.move(0, 0);
-    await page.getByText(/recovered as Inactive/).waitFor({ state: "detached" });
+    await toastGone(page, /recovered as Inactive/);
 
     await page.getByRole("button", { name: "Delete Tayo Bello" }).click();
     await page.getByRole("button", { name: "Delete Account" }).click();
